@@ -1,0 +1,74 @@
+// Array: the array kind of a dynamic value.
+//
+// A 1-based, growable list of values shared by reference: copying an Array copies the
+// reference, so every copy sees the same elements. Deleting an element shifts the rest
+// left and leaves a nil in the last slot; the length changes only by appending or by
+// `Resize`. Index arguments out of 1..Len() are a programming error for `operator[]`
+// (checked with an exception, std::out_of_range) and give nil for `At`.
+//
+// Not thread-safe.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+namespace kestrel {
+
+class Value;
+
+class Array {
+ public:
+  using Items = std::vector<Value>;
+
+  // A new empty array.
+  Array();
+  // A new array holding `values` in order.
+  Array(std::initializer_list<Value> values);
+  // A new array of `length` nil elements.
+  static Array OfLength(std::size_t length);
+  // A new array that takes the elements of `items`.
+  static Array FromItems(Items items);
+
+  std::size_t Len() const;
+  bool Empty() const { return Len() == 0; }
+
+  // Element `index` (1-based). Throws std::out_of_range outside 1..Len().
+  Value& operator[](std::size_t index);
+  const Value& operator[](std::size_t index) const;
+
+  // Element `index` (1-based), or nil outside 1..Len().
+  const Value& At(std::int64_t index) const;
+
+  // Appends `value` at the end.
+  void Append(Value value);
+
+  // Removes element `index` by shifting the rest left; the last slot becomes nil and the
+  // length stays. Does nothing outside 1..Len().
+  void Delete(std::size_t index);
+
+  // Grows (with nils) or shrinks to `length` elements.
+  void Resize(std::size_t length);
+
+  // A new array with copies of the elements (nested arrays and hashes stay shared).
+  Array Clone() const;
+
+  // The elements, in order, for iteration and bulk work.
+  Items& items() { return *items_; }
+  const Items& items() const { return *items_; }
+  Items::iterator begin();
+  Items::iterator end();
+  Items::const_iterator begin() const;
+  Items::const_iterator end() const;
+
+  // Same shared array.
+  friend bool operator==(const Array& a, const Array& b) { return a.items_ == b.items_; }
+
+ private:
+  explicit Array(std::shared_ptr<Items> items) : items_(std::move(items)) {}
+  std::shared_ptr<Items> items_;
+};
+
+}  // namespace kestrel

@@ -1,0 +1,46 @@
+// Closure: the closure kind of a dynamic value.
+//
+// A callable value, shared by reference, that takes positional arguments and returns one
+// value. Callbacks held in data members (`bOnError`, `bOnRow`, ...) are closures. A closure
+// made from nothing is empty; calling it returns nil.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace kestrel {
+
+class Value;
+
+// Positional arguments of a closure or message; Arg() reads them 1-based.
+using Args = std::vector<Value>;
+
+class Closure {
+ public:
+  using Function = std::function<Value(const Args&)>;
+
+  // The empty closure.
+  Closure() = default;
+  // A closure over `function`.
+  Closure(Function function);
+
+  // Calls the closure with `args`; nil for the empty closure. Exceptions of the function
+  // pass through.
+  Value Call(const Args& args) const;
+
+  // Calls the closure with the given arguments.
+  template <class... A>
+  Value operator()(A&&... args) const;
+
+  explicit operator bool() const { return function_ && *function_; }
+
+  // Same shared closure.
+  friend bool operator==(const Closure& a, const Closure& b) { return a.function_ == b.function_; }
+
+ private:
+  std::shared_ptr<const Function> function_;
+};
+
+}  // namespace kestrel

@@ -1,0 +1,76 @@
+// Hash: the hash kind of a dynamic value.
+//
+// A table of text keys to values, kept sorted by key and shared by reference: copying a
+// Hash copies the reference. A hash made case-insensitive matches and orders its keys
+// without regard to the letters A to Z being upper or lower case (other bytes compare as
+// they are); a key keeps the spelling of its first insertion.
+//
+// Lookups are O(log n); the keys live in one sorted vector.
+// Not thread-safe.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace kestrel {
+
+class Value;
+class Array;
+
+class Hash {
+ public:
+  using Entry = std::pair<std::string, Value>;
+  using Entries = std::vector<Entry>;
+
+  // A new empty hash; `caseInsensitive` fixes how it matches keys for its whole life.
+  explicit Hash(bool caseInsensitive = false);
+
+  bool CaseInsensitive() const;
+  std::size_t Len() const;
+  bool Empty() const { return Len() == 0; }
+
+  // The value under `key`, or nullptr. The pointer lives until the hash next changes.
+  Value* Find(std::string_view key);
+  const Value* Find(std::string_view key) const;
+
+  // The value under `key`, or nil.
+  const Value& Get(std::string_view key) const;
+
+  bool Has(std::string_view key) const { return Find(key) != nullptr; }
+
+  // Sets `key` to `value`, adding the key when it is new.
+  void Set(std::string_view key, Value value);
+
+  // Removes `key`; false when it was not there.
+  bool Remove(std::string_view key);
+
+  // Removes every entry.
+  void Clear();
+
+  // The keys in order.
+  Array Keys() const;
+
+  // A new hash with the same case rule and deep copies of the values: nested arrays and
+  // hashes are copied too, so the copy shares nothing changeable with this hash.
+  Hash DeepCopy() const;
+
+  // The entries, in key order.
+  const Entries& entries() const;
+  Entries::iterator begin();
+  Entries::iterator end();
+  Entries::const_iterator begin() const;
+  Entries::const_iterator end() const;
+
+  // Same shared hash.
+  friend bool operator==(const Hash& a, const Hash& b) { return a.data_ == b.data_; }
+
+ private:
+  struct Data;
+  std::shared_ptr<Data> data_;
+};
+
+}  // namespace kestrel

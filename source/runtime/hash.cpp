@@ -1,0 +1,108 @@
+#include "kestrel/hash.hpp"
+
+#include <algorithm>
+
+#include "kestrel/value.hpp"
+
+namespace kestrel {
+
+namespace {
+unsigned char FoldAscii(unsigned char c) { return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c; }
+
+int CompareKeys(std::string_view a, std::string_view b, bool caseInsensitive) {
+  if (!caseInsensitive) return a.compare(b);
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char x = FoldAscii(static_cast<unsigned char>(a[i]));
+    const unsigned char y = FoldAscii(static_cast<unsigned char>(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+Value DeepCopyValue(const Value& value);
+
+Array DeepCopyArray(const Array& array) {
+  Array::Items items;
+  items.reserve(array.Len());
+  for (const Value& v : array) items.push_back(DeepCopyValue(v));
+  return Array::FromItems(std::move(items));
+}
+
+Value DeepCopyValue(const Value& value) {
+  if (value.IsArray()) return DeepCopyArray(value.AsArray());
+  if (value.IsHash()) return value.AsHash().DeepCopy();
+  return value;
+}
+}  // namespace
+
+struct Hash::Data {
+  bool caseInsensitive;
+  Entries entries;
+
+  Entries::iterator LowerBound(std::string_view key) {
+    return std::lower_bound(entries.begin(), entries.end(), key, [this](const Entry& e, std::string_view k) {
+      return CompareKeys(e.first, k, caseInsensitive) < 0;
+    });
+  }
+  bool Matches(Entries::iterator it, std::string_view key) const {
+    return it != entries.end() && CompareKeys(it->first, key, caseInsensitive) == 0;
+  }
+};
+
+Hash::Hash(bool caseInsensitive) : data_(std::make_shared<Data>(Data{caseInsensitive, {}})) {}
+
+bool Hash::CaseInsensitive() const { return data_->caseInsensitive; }
+std::size_t Hash::Len() const { return data_->entries.size(); }
+
+Value* Hash::Find(std::string_view key) {
+  auto it = data_->LowerBound(key);
+  return data_->Matches(it, key) ? &it->second : nullptr;
+}
+
+const Value* Hash::Find(std::string_view key) const { return const_cast<Hash*>(this)->Find(key); }
+
+const Value& Hash::Get(std::string_view key) const {
+  const Value* v = Find(key);
+  return v ? *v : Nil();
+}
+
+void Hash::Set(std::string_view key, Value value) {
+  auto it = data_->LowerBound(key);
+  if (data_->Matches(it, key)) {
+    it->second = std::move(value);
+  } else {
+    data_->entries.emplace(it, std::string(key), std::move(value));
+  }
+}
+
+bool Hash::Remove(std::string_view key) {
+  auto it = data_->LowerBound(key);
+  if (!data_->Matches(it, key)) return false;
+  data_->entries.erase(it);
+  return true;
+}
+
+void Hash::Clear() { data_->entries.clear(); }
+
+Array Hash::Keys() const {
+  Array keys;
+  keys.items().reserve(Len());
+  for (const Entry& e : data_->entries) keys.Append(e.first);
+  return keys;
+}
+
+Hash Hash::DeepCopy() const {
+  Hash copy(data_->caseInsensitive);
+  copy.data_->entries.reserve(Len());
+  for (const Entry& e : data_->entries) copy.data_->entries.emplace_back(e.first, DeepCopyValue(e.second));
+  return copy;
+}
+
+const Hash::Entries& Hash::entries() const { return data_->entries; }
+Hash::Entries::iterator Hash::begin() { return data_->entries.begin(); }
+Hash::Entries::iterator Hash::end() { return data_->entries.end(); }
+Hash::Entries::const_iterator Hash::begin() const { return data_->entries.cbegin(); }
+Hash::Entries::const_iterator Hash::end() const { return data_->entries.cend(); }
+
+}  // namespace kestrel

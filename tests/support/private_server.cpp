@@ -1,0 +1,58 @@
+// PrivateServer: a server of a test's own, started and stopped by scripts/testserver.sh.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+
+#include "test_server.hpp"
+
+#if !defined(KESTREL_TESTSERVER_SCRIPT) || !defined(KESTREL_TEST_PRIVATE_DIR)
+#error "KESTREL_TESTSERVER_SCRIPT and KESTREL_TEST_PRIVATE_DIR must be defined"
+#endif
+
+namespace kestrel::testing {
+namespace {
+
+// A new empty directory under the build tree; the stop script removes it.
+std::string MakeServerDirectory() {
+  std::filesystem::create_directories(KESTREL_TEST_PRIVATE_DIR);
+  std::string pattern = std::string(KESTREL_TEST_PRIVATE_DIR) + "/server.XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error("mkdtemp " + pattern + ": " + std::strerror(errno));
+  }
+  return pattern;
+}
+
+void RunScript(const std::string& command, const std::string& dir) {
+  const CapturedRun run = RunCaptured({KESTREL_TESTSERVER_SCRIPT, command, dir});
+  if (run.exit_code != 0) {
+    throw std::runtime_error("testserver.sh " + command + " " + dir + " failed: " + run.err);
+  }
+}
+
+}  // namespace
+
+PrivateServer::PrivateServer() : dir_(MakeServerDirectory()) {
+  RunScript("start", dir_);
+  running_ = true;
+  info_ = ReadServerInfo(dir_ + "/server.env");
+}
+
+PrivateServer::~PrivateServer() {
+  try {
+    Stop();
+  } catch (const std::exception& error) {
+    std::cerr << error.what() << '\n';
+  }
+}
+
+void PrivateServer::Stop() {
+  if (!running_) return;
+  running_ = false;
+  RunScript("stop", dir_);
+}
+
+}  // namespace kestrel::testing
