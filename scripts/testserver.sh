@@ -3,6 +3,7 @@
 #
 #   scripts/testserver.sh start DIR [--general-log]
 #   scripts/testserver.sh stop DIR
+#   scripts/testserver.sh stop-all ROOT
 #
 # start creates DIR (a DIR left by an earlier run is stopped and removed first), makes a
 # fresh data directory in it, starts mariadbd on 127.0.0.1 and a free port, and writes
@@ -28,7 +29,11 @@
 #
 # stop sends SIGTERM to the server's own pid, waits up to 30 s, then sends SIGKILL, and
 # removes DIR. Stopping a DIR without a running server only removes DIR.
+#
+# stop-all stops every server this script started in a directory below ROOT (a build
+# tree), and any other mariadbd whose data directory lies below ROOT, each by its pid.
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 readonly marker_name=.kestrel-testserver
 readonly start_timeout_s=30
@@ -40,7 +45,7 @@ die() {
 }
 
 usage() {
-  die "usage: $0 start DIR [--general-log] | stop DIR"
+  die "usage: $0 start DIR [--general-log] | stop DIR | stop-all ROOT"
 }
 
 find_program() {
@@ -51,10 +56,7 @@ find_program() {
 }
 
 random_password() {
-  local password
-  password=$(head -c 64 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 24)
-  [ ${#password} -eq 24 ] || die "could not make a random password"
-  printf '%s' "$password"
+  od -An -tx1 -N16 /dev/urandom | tr -d ' \n'
 }
 
 free_port() {
@@ -65,13 +67,6 @@ s.bind(("127.0.0.1", 0))
 print(s.getsockname()[1])
 s.close()
 PY
-}
-
-# Prints the value of KEY in an env file; nothing when the file or key is missing.
-env_value() {
-  local file=$1 key=$2
-  [ -f "$file" ] || return 0
-  sed -n "s/^${key}=//p" "$file" | head -n 1
 }
 
 # True while PID is a live (not zombie) process.
@@ -138,6 +133,31 @@ socket_path_for() {
   echo "$socket_dir/mariadbd.sock"
 }
 
+# The pids of the mariadbd processes whose data directory lies below ROOT.
+servers_below() {
+  local root=$1 cmdline arguments
+  for cmdline in /proc/[0-9]*/cmdline; do
+    arguments=$(tr '\0' '\n' 2>/dev/null <"$cmdline") || continue
+    [[ ${arguments%%$'\n'*} == *mariadbd ]] || continue
+    [[ $'\n'$arguments == *$'\n'"--datadir=$root/"* ]] || continue
+    basename "$(dirname "$cmdline")"
+  done
+}
+
+stop_all() {
+  local root marker pid datadir
+  [ -d "$1" ] || return 0
+  root=$(cd "$1" && pwd)
+  while IFS= read -r marker; do
+    stop_dir "$(dirname "$marker")"
+  done < <(find "$root" -maxdepth 4 -name "$marker_name" -type f)
+  for pid in $(servers_below "$root"); do
+    datadir=$(tr '\0' '\n' <"/proc/$pid/cmdline" | sed -n 's/^--datadir=//p')
+    echo "testserver: stopping leftover server $pid ($datadir)" >&2
+    stop_server "$pid" "$datadir"
+  done
+}
+
 client() {
   "$mariadb" --no-defaults --protocol=socket --socket="$socket" --user=root \
     --batch --skip-column-names "$@"
@@ -177,6 +197,7 @@ start_on_free_port() {
   for attempt in 1 2 3 4 5; do
     port=$(free_port)
     pid=$(launch_server "$port")
+    sed -i '/^PID=/d' "$dir/$marker_name"
     echo "PID=$pid" >>"$dir/$marker_name"
     if wait_until_ready "$pid"; then
       server_pid=$pid
@@ -263,8 +284,9 @@ start_dir() {
   mkdir -p "$datadir" "$dir/tmp"
   socket=$(socket_path_for "$dir")
 
+  # A private tmpdir: bootstrap servers running side by side clash in a shared /tmp.
   if ! "$install_db" --no-defaults --user="$(id -un)" --datadir="$datadir" \
-      --auth-root-authentication-method=normal --skip-test-db \
+      --tmpdir="$dir/tmp" --auth-root-authentication-method=normal --skip-test-db \
       </dev/null >"$dir/install-db.log" 2>&1; then
     tail -n 20 "$dir/install-db.log" >&2
     remove_dir "$dir"
@@ -288,5 +310,6 @@ shift
 case $command in
   start) start_dir "$@" ;;
   stop) [ $# -eq 1 ] || usage; stop_dir "$1"; echo "testserver: stopped, $1 removed" ;;
+  stop-all) [ $# -eq 1 ] || usage; stop_all "$1" ;;
   *) usage ;;
 esac

@@ -1,6 +1,7 @@
 // DatabaseTest: a database of the test's own on the shared server.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -32,8 +33,7 @@ std::string Quoted(const std::string& name) { return "`" + name + "`"; }
 
 std::string DatabaseNameFor(const std::string& suite, const std::string& test, int pid) {
   char suffix[32];
-  std::snprintf(suffix, sizeof suffix, "_%08x_%d", Fnv1a(suite + "." + test),
-                pid);
+  std::snprintf(suffix, sizeof suffix, "_%08x_%d", Fnv1a(suite + "." + test), pid);
   std::string readable = Sanitized(suite + "_" + test);
   readable.resize(std::min(readable.size(), kMaxNameLength - std::string(suffix).size()));
   return readable + suffix;
