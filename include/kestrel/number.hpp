@@ -19,15 +19,16 @@ class Number {
   // Zero, an integer with no decimals.
   constexpr Number() = default;
 
-  // An exact integer; `width` 0 takes the default width.
+  // An exact integer; `width` 0 takes the default width (widths are clamped to 0..32767).
   static constexpr Number Integer(std::int64_t value, int width = 0) {
     Number n;
     n.integer_ = value;
-    n.width_ = static_cast<std::int16_t>(width);
+    n.width_ = ClampWidth(width);
     return n;
   }
 
-  // A double with the given count of decimals (clamped to 0..31) and display width.
+  // A double with the given count of decimals (clamped to 0..31) and display width
+  // (clamped to 0..32767).
   static Number Real(double value, int decimals, int width = 0);
 
   // A double carrying the decimals of its shortest round-trip text.
@@ -58,6 +59,10 @@ class Number {
   friend bool operator<(const Number& a, const Number& b);
 
  private:
+  static constexpr std::int16_t ClampWidth(int width) {
+    return static_cast<std::int16_t>(width < 0 ? 0 : width > INT16_MAX ? INT16_MAX : width);
+  }
+
   bool isInteger_ = true;
   std::int16_t decimals_ = 0;
   std::int16_t width_ = 0;

@@ -23,7 +23,7 @@ Number Number::Real(double value, int decimals, int width) {
   n.isInteger_ = false;
   n.real_ = value;
   n.decimals_ = ClampDecimals(decimals);
-  n.width_ = static_cast<std::int16_t>(std::max(width, 0));
+  n.width_ = ClampWidth(width);
   return n;
 }
 
@@ -62,7 +62,7 @@ int Number::DisplayWidth() const {
 Number Number::WithFormat(int decimals, int width) const {
   Number n = *this;
   n.decimals_ = ClampDecimals(decimals);
-  n.width_ = static_cast<std::int16_t>(std::max(width, 0));
+  n.width_ = ClampWidth(width);
   return n;
 }
 

@@ -1,0 +1,57 @@
+// Number text: reading the numeric value of a text and writing a number as text.
+//
+// `Val` is the one way the library reads a number out of a text (server values, defaults,
+// LIMIT texts); `Str` and `NumberText` are the ways it writes one. A number read by `Val`
+// carries the decimals and width of the text it came from, so writing it back with
+// `NumberText` gives that text's digits without leading blanks.
+//
+// Exact integers are read and written without going through a double: a row count or a
+// BIGINT never loses digits. A DECIMAL text with more significant digits than a double
+// holds (about 15 to 17) is read as the nearest double and loses the digits beyond.
+//
+// All functions are pure and thread-safe.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "kestrel/number.hpp"
+
+namespace kestrel {
+
+// The numeric value of `text`: the number that the text begins with after leading blanks,
+// tabs, carriage returns and line feeds, with an optional sign ("+" or "-") and an optional
+// decimal point (".5" and "5." are numbers); 0 (an integer of default width) when the text
+// begins with no digit ("", "-", ".", "abc"). Reading stops at the first byte that cannot
+// continue the number ("12abc" is 12, "1,234" is 1).
+//
+// The result carries the count of digits after the point as its decimals and, as its
+// width, the length of the numeric text read in its plain form: minus sign, integer digits
+// (leading zeros included), point and decimals. For the texts servers send ("42", "-1.50",
+// "0042" of a ZEROFILL column) that is the text's own length; ".5" carries the width of
+// "0.5", "+5" and "5." that of "5". A text without a point whose value fits a signed 64-bit
+// integer gives an exact integer; any other number is a double.
+//
+// A number in exponent form, as servers send large and small DOUBLE values ("1e20",
+// "1.5e-7"), is read whole; it carries the decimals of its shortest round-trip text and the
+// width of its plain-digit text ("1.5e-7": 8 decimals, width 10). An "e" that no digit
+// follows ends the number ("5e" is 5).
+//
+// Allocates nothing.
+Number Val(std::string_view text);
+
+// `n` as text right-aligned in `width` bytes with `decimals` digits after the point; `width`
+// below 0 takes the number's DisplayWidth(), `decimals` below 0 its Decimals(). Rounds half
+// away from zero (Str(2.5, 1, 0) is "3", Str(-2.5, 2, 0) is "-3"); a double is rounded on its
+// shortest round-trip digits (1.005 rounds to "1.01"), and digits beyond a double's
+// precision show as zeros. A result that rounds to zero carries no minus sign. When the
+// text does not fit in `width` (and for infinities and NaN) the result is `width`
+// asterisks.
+std::string Str(const Number& n, int width = -1, int decimals = -1);
+
+// The standard display text of `n`: its digits and decimals right-aligned in the width it
+// carries, i.e. Str(n). A number read from a text comes back without leading blanks; a whole
+// number that the program computes comes right-aligned in 10 bytes.
+std::string NumberText(const Number& n);
+
+}  // namespace kestrel

@@ -1,0 +1,203 @@
+#include "kestrel/number_text.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace kestrel {
+
+namespace {
+bool IsLeadingBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::size_t SkipDigits(std::string_view text, std::size_t i) {
+  while (i < text.size() && IsDigit(text[i])) ++i;
+  return i;
+}
+
+// The end of an exponent ("e", optional sign, at least one digit) starting at `i`; `i`
+// itself when none starts there.
+std::size_t ExponentEnd(std::string_view text, std::size_t i) {
+  if (i >= text.size() || (text[i] != 'e' && text[i] != 'E')) return i;
+  std::size_t j = i + 1;
+  if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+  const std::size_t end = SkipDigits(text, j);
+  return end > j ? end : i;
+}
+
+// The magnitude of a number text: the power of ten of its first significant digit plus
+// one (0.05 gives -1, 5 gives 1, 5e3 gives 4); the exponent saturates far beyond a double's
+// range.
+long Magnitude(std::string_view number) {
+  constexpr long kFar = 100000;
+  const std::size_t e = number.find_first_of("eE");
+  std::string_view mantissa = number.substr(0, e);
+  if (mantissa.front() == '-') mantissa.remove_prefix(1);
+  const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+  const std::string_view integerPart = mantissa.substr(0, point);
+  const std::size_t integerZeros = std::min(integerPart.find_first_not_of('0'), integerPart.size());
+  long magnitude = static_cast<long>(integerPart.size() - integerZeros);
+  if (magnitude == 0 && point < mantissa.size()) {
+    const std::string_view fraction = mantissa.substr(point + 1);
+    magnitude = -static_cast<long>(std::min(fraction.find_first_not_of('0'), fraction.size()));
+  }
+  if (e == std::string_view::npos) return magnitude;
+  std::string_view exponentText = number.substr(e + 1);
+  const bool negative = exponentText.front() == '-';
+  if (exponentText.front() == '-' || exponentText.front() == '+') exponentText.remove_prefix(1);
+  long exponent = 0;
+  for (char c : exponentText) exponent = std::min(kFar, exponent * 10 + (c - '0'));
+  return magnitude + (negative ? -exponent : exponent);
+}
+
+// The value of a number text that a double cannot hold: an infinity when it is too large,
+// zero when it is too small.
+double BeyondRange(std::string_view number) {
+  const double magnitude = Magnitude(number) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  return number.front() == '-' ? -magnitude : magnitude;
+}
+
+double ReadDouble(std::string_view number) {
+  double value = 0.0;
+  auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+  return ec == std::errc::result_out_of_range ? BeyondRange(number) : value;
+}
+
+// The shortest round-trip digits of a finite double: |value| = 0.digits x 10^pointPos.
+struct DecimalDigits {
+  char digits[24];
+  int count = 0;
+  int pointPos = 0;
+  bool negative = false;
+  std::string_view View() const { return {digits, static_cast<std::size_t>(count)}; }
+};
+
+DecimalDigits ShortestDigits(double value) {
+  char text[40];
+  auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
+  DecimalDigits d;
+  const char* p = text;
+  if (*p == '-') {
+    d.negative = true;
+    ++p;
+  }
+  for (; p < end && *p != 'e'; ++p) {
+    if (IsDigit(*p)) d.digits[d.count++] = *p;
+  }
+  int exponent = 0;
+  std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
+  d.pointPos = exponent + 1;
+  return d;
+}
+
+// The width of the plain text of a double with `decimals` decimals.
+int PlainWidth(const DecimalDigits& d, int decimals) {
+  return (d.negative ? 1 : 0) + std::max(d.pointPos, 1) + (decimals > 0 ? 1 + decimals : 0);
+}
+
+Number ReadExponentForm(std::string_view number) {
+  const double value = ReadDouble(number);
+  if (!std::isfinite(value)) return Number::Real(value, 0);
+  const Number n = Number::FromDouble(value);
+  return n.WithFormat(n.Decimals(), PlainWidth(ShortestDigits(value), n.Decimals()));
+}
+
+// round(|x| x 10^decimals) as decimal digits, where |x| = 0.digits x 10^pointPos; half away
+// from zero. May carry leading zeros.
+std::string RoundedDigits(std::string_view digits, int pointPos, int decimals) {
+  const long keep = static_cast<long>(pointPos) + decimals;
+  if (keep < 0) return "0";
+  if (keep == 0) return digits.front() >= '5' ? "1" : "0";
+  if (static_cast<std::size_t>(keep) >= digits.size()) {
+    std::string all(digits);
+    all.append(static_cast<std::size_t>(keep) - digits.size(), '0');
+    return all;
+  }
+  std::string kept(digits.substr(0, static_cast<std::size_t>(keep)));
+  if (digits[static_cast<std::size_t>(keep)] >= '5') {
+    std::size_t i = kept.size();
+    while (i > 0 && kept[i - 1] == '9') kept[--i] = '0';
+    if (i == 0) {
+      kept.insert(kept.begin(), '1');
+    } else {
+      ++kept[i - 1];
+    }
+  }
+  return kept;
+}
+
+// The plain text of a number given by its digits: sign, integer part, point and
+// `decimals` digits, rounded half away from zero; no sign when it rounds to zero.
+std::string PlainText(bool negative, std::string_view digits, int pointPos, int decimals) {
+  std::string rounded = RoundedDigits(digits, pointPos, decimals);
+  const std::size_t firstNonZero = rounded.find_first_not_of('0');
+  const bool zero = firstNonZero == std::string::npos;
+  rounded.erase(0, zero ? rounded.size() : firstNonZero);
+  const std::size_t needed = static_cast<std::size_t>(decimals) + 1;
+  if (rounded.size() < needed) rounded.insert(0, needed - rounded.size(), '0');
+  if (decimals > 0) rounded.insert(rounded.size() - static_cast<std::size_t>(decimals), 1, '.');
+  if (negative && !zero) rounded.insert(rounded.begin(), '-');
+  return rounded;
+}
+
+std::string IntegerText(std::int64_t value, int decimals) {
+  const bool negative = value < 0;
+  const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  char digits[24];
+  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, magnitude);
+  const std::string_view view(digits, static_cast<std::size_t>(end - digits));
+  return PlainText(negative, view, static_cast<int>(view.size()), decimals);
+}
+
+std::string DoubleText(double value, int decimals) {
+  const DecimalDigits d = ShortestDigits(value);
+  return PlainText(d.negative, d.View(), d.pointPos, decimals);
+}
+}  // namespace
+
+Number Val(std::string_view text) {
+  std::size_t start = 0;
+  while (start < text.size() && IsLeadingBlank(text[start])) ++start;
+  std::size_t i = start;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  const std::size_t digitsStart = i;
+  i = SkipDigits(text, i);
+  const std::size_t integerEnd = i;
+  const bool point = i < text.size() && text[i] == '.';
+  if (point) i = SkipDigits(text, i + 1);
+  const std::size_t digitCount = (i - digitsStart) - (point ? 1 : 0);
+  if (digitCount == 0) return Number();
+
+  // from_chars takes a minus sign but no plus sign.
+  const std::size_t numberStart = text[start] == '+' ? start + 1 : start;
+  const std::size_t exponentEnd = ExponentEnd(text, i);
+  if (exponentEnd > i) return ReadExponentForm(text.substr(numberStart, exponentEnd - numberStart));
+
+  const std::string_view number = text.substr(numberStart, i - numberStart);
+  const std::size_t decimals = point ? i - integerEnd - 1 : 0;
+  const std::size_t width = (text[start] == '-' ? 1 : 0) + std::max<std::size_t>(integerEnd - digitsStart, 1) +
+                            (decimals > 0 ? 1 + decimals : 0);
+  const int carriedWidth = static_cast<int>(std::min<std::size_t>(width, std::numeric_limits<std::int16_t>::max()));
+  if (!point) {
+    std::int64_t integer = 0;
+    auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), integer);
+    if (ec == std::errc()) return Number::Integer(integer, carriedWidth);
+  }
+  return Number::Real(ReadDouble(number), static_cast<int>(decimals), carriedWidth);
+}
+
+std::string Str(const Number& n, int width, int decimals) {
+  if (width < 0) width = n.DisplayWidth();
+  if (decimals < 0) decimals = n.Decimals();
+  if (!n.IsInteger() && !std::isfinite(n.AsDouble())) return std::string(static_cast<std::size_t>(width), '*');
+  const std::string text = n.IsInteger() ? IntegerText(n.AsInt(), decimals) : DoubleText(n.AsDouble(), decimals);
+  const std::size_t size = static_cast<std::size_t>(width);
+  if (text.size() > size) return std::string(size, '*');
+  return std::string(size - text.size(), ' ') + text;
+}
+
+std::string NumberText(const Number& n) { return Str(n); }
+
+}  // namespace kestrel

@@ -1,0 +1,201 @@
+// Reading numbers out of texts and writing them back: Val, Str, NumberText, and the
+// decimals a double carries.
+#include "kestrel/number_text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "kestrel/value.hpp"
+
+namespace kestrel {
+namespace {
+
+using namespace std::string_literals;
+
+constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+struct ValCase {
+  std::string text;
+  bool integer;
+  std::int64_t integerValue;  // when integer
+  double realValue;           // when not
+  int decimals;
+  int width;
+  std::string display;  // NumberText of the result
+};
+
+TEST(Val, ReadsTheLeadingNumber) {
+  const ValCase cases[] = {
+      {"42", true, 42, 0, 0, 2, "42"},
+      {" \t\r\n42", true, 42, 0, 0, 2, "42"},
+      {"-17", true, -17, 0, 0, 3, "-17"},
+      {"+8", true, 8, 0, 0, 1, "8"},
+      {"0042", true, 42, 0, 0, 4, "  42"},
+      {"12abc", true, 12, 0, 0, 2, "12"},
+      {"1,234", true, 1, 0, 0, 1, "1"},
+      {"7 8", true, 7, 0, 0, 1, "7"},
+      {"1.50", false, 0, 1.5, 2, 4, "1.50"},
+      {"-1.50", false, 0, -1.5, 2, 5, "-1.50"},
+      {".5", false, 0, 0.5, 1, 3, "0.5"},
+      {"-.25", false, 0, -0.25, 2, 5, "-0.25"},
+      {"5.", false, 0, 5.0, 0, 1, "5"},
+      {"3.14159xyz", false, 0, 3.14159, 5, 7, "3.14159"},
+      {"1.2.3", false, 0, 1.2, 1, 3, "1.2"},
+      {"\n\t-0.5 ", false, 0, -0.5, 1, 4, "-0.5"},
+      // No digits: zero of the default width.
+      {"", true, 0, 0, 0, 0, "         0"},
+      {"-", true, 0, 0, 0, 0, "         0"},
+      {"+", true, 0, 0, 0, 0, "         0"},
+      {".", true, 0, 0, 0, 0, "         0"},
+      {"-.", true, 0, 0, 0, 0, "         0"},
+      {"abc", true, 0, 0, 0, 0, "         0"},
+      {"- 5", true, 0, 0, 0, 0, "         0"},
+      {"+-5", true, 0, 0, 0, 0, "         0"},
+      {"\0" "5"s, true, 0, 0, 0, 0, "         0"},
+      {"\v5", true, 0, 0, 0, 0, "         0"},
+      // 64-bit integers stay exact; one beyond is a double.
+      {"9223372036854775807", true, kMax, 0, 0, 19, "9223372036854775807"},
+      {"-9223372036854775808", true, kMin, 0, 0, 20, "-9223372036854775808"},
+      {"9223372036854775808", false, 0, 9223372036854775808.0, 0, 19, "9223372036854776000"},
+      {"12345678901234567890.5", false, 0, 12345678901234567890.5, 1, 22, "12345678901234567000.0"},
+      // Exponent forms, as servers send DOUBLE values.
+      {"1e20", false, 0, 1e20, 0, 21, "100000000000000000000"},
+      {"1.5e-7", false, 0, 1.5e-7, 8, 10, "0.00000015"},
+      {"-2.5E+3", false, 0, -2500.0, 0, 5, "-2500"},
+      {"6.02e23x", false, 0, 6.02e23, 0, 24, "602000000000000000000000"},
+      {"5e", true, 5, 0, 0, 1, "5"},
+      {"5e+", true, 5, 0, 0, 1, "5"},
+      {"5ex", true, 5, 0, 0, 1, "5"},
+      {"1e400", false, 0, kInf, 0, 0, "**********"},
+      {"-1e400", false, 0, -kInf, 0, 0, "**********"},
+      {"1e-400", false, 0, 0.0, 0, 1, "0"},
+      {"0." + std::string(400, '0') + "1", false, 0, 0.0, 31, 403, std::string(370, ' ') + "0." + std::string(31, '0')},
+      {std::string(400, '9'), false, 0, kInf, 0, 400, std::string(400, '*')},
+  };
+  for (const ValCase& c : cases) {
+    const Number n = Val(c.text);
+    SCOPED_TRACE('"' + c.text.substr(0, 30) + '"');
+    EXPECT_EQ(n.IsInteger(), c.integer);
+    if (c.integer) {
+      EXPECT_EQ(n.AsInt(), c.integerValue);
+    } else {
+      EXPECT_EQ(n.AsDouble(), c.realValue);
+    }
+    EXPECT_EQ(n.Decimals(), c.decimals);
+    EXPECT_EQ(n.Width(), c.width);
+    EXPECT_EQ(NumberText(n), c.display);
+  }
+}
+
+TEST(Val, ReadsOnlyTheGivenBytes) {
+  const std::string text = "123456";
+  EXPECT_EQ(Val(std::string_view(text).substr(0, 3)).AsInt(), 123);
+  EXPECT_EQ(Val(std::string_view(text.data() + 4, 2)).AsInt(), 56);
+}
+
+struct StrCase {
+  const char* name;
+  Number number;
+  int width;
+  int decimals;
+  std::string expected;
+};
+
+TEST(Str, RightAlignsRoundsAndOverflowsToAsterisks) {
+  const StrCase cases[] = {
+      {"integer default width", Number::Integer(42), -1, -1, "        42"},
+      {"integer with decimals", Number::Integer(42), 5, 2, "42.00"},
+      {"integer too wide", Number::Integer(42), 4, 2, "****"},
+      {"negative integer fits", Number::Integer(-42), 3, 0, "-42"},
+      {"the sign needs room", Number::Integer(-42), 2, 0, "**"},
+      {"eleven digits take the wide default", Number::Integer(12345678901), -1, -1, "         12345678901"},
+      {"largest integer", Number::Integer(kMax), 19, 0, "9223372036854775807"},
+      {"smallest integer", Number::Integer(kMin), 20, 0, "-9223372036854775808"},
+      {"smallest integer with decimals", Number::Integer(kMin), 24, 2, " -9223372036854775808.00"},
+      {"beyond a double's precision", Number::Integer(9007199254740993), 16, 0, "9007199254740993"},
+      {"carried width", Number::Integer(5, 3), -1, -1, "  5"},
+      {"half rounds up", Number::FromDouble(2.5), 1, 0, "3"},
+      {"negative half rounds away", Number::FromDouble(-2.5), 2, 0, "-3"},
+      {"one half", Number::FromDouble(0.5), 1, 0, "1"},
+      {"one and a half", Number::FromDouble(1.5), 1, 0, "2"},
+      {"minus one half", Number::FromDouble(-0.5), 2, 0, "-1"},
+      {"1.005 as written", Number::FromDouble(1.005), 4, 2, "1.01"},
+      {"2.675 as written", Number::FromDouble(2.675), 4, 2, "2.68"},
+      {"0.125", Number::FromDouble(0.125), 4, 2, "0.13"},
+      {"round down", Number::FromDouble(2.674), 4, 2, "2.67"},
+      {"a third", Number::FromDouble(1.0 / 3), 6, 2, "  0.33"},
+      {"carry into a new digit", Number::FromDouble(99.96), 5, 1, "100.0"},
+      {"carry overflows", Number::FromDouble(99.96), 4, 1, "****"},
+      {"9.995 carries", Number::FromDouble(9.995), 5, 2, "10.00"},
+      {"rounds to zero without sign", Number::FromDouble(-0.001), 5, 2, " 0.00"},
+      {"negative zero", Number::FromDouble(-0.0), 3, 0, "  0"},
+      {"small value", Number::FromDouble(0.0004), 6, 3, " 0.000"},
+      {"fraction dropped", Number::FromDouble(123.456), 7, 0, "    123"},
+      {"more decimals than digits", Number::FromDouble(0.5), 8, 5, " 0.50000"},
+      {"large double", Number::FromDouble(1e20), 21, 0, "100000000000000000000"},
+      {"tiny double", Number::FromDouble(1.5e-7), 12, 8, "  0.00000015"},
+      {"double default width", Number::Real(5.0, 2), -1, -1, "         5.00"},
+      {"double carried width", Number::Real(5.0, 2, 6), -1, -1, "  5.00"},
+      {"width zero", Number::Integer(5), 0, 0, ""},
+      {"infinity", Number::Real(kInf, 0), 5, 0, "*****"},
+      {"not a number", Number::Real(std::numeric_limits<double>::quiet_NaN(), 2), 5, 2, "*****"},
+  };
+  for (const StrCase& c : cases) EXPECT_EQ(Str(c.number, c.width, c.decimals), c.expected) << c.name;
+}
+
+TEST(NumberText, ShowsDigitsAndDecimalsInTheCarriedWidth) {
+  EXPECT_EQ(NumberText(Number::Integer(7)), "         7");
+  EXPECT_EQ(NumberText(Value(1.5).AsNumber()), "         1.5");
+  EXPECT_EQ(NumberText(Val("12.30")), "12.30");
+  EXPECT_EQ(NumberText(Val("  -3")), "-3");
+  // A row count beyond 2^53 never passes through a double.
+  EXPECT_EQ(NumberText(Value(std::int64_t{9007199254740993}).AsNumber()), "    9007199254740993");
+}
+
+struct DoubleCase {
+  double value;
+  int decimals;
+};
+
+TEST(NumberFromDouble, CarriesTheDecimalsOfItsShortestText) {
+  const DoubleCase cases[] = {
+      {1.5, 1},     {0.1, 1},      {100.0, 0},     {-2.75, 2},  {123.456, 3},
+      {1e20, 0},    {1.25e-5, 7},  {1.0 / 3, 16},  {0.0, 0},    {1e-40, 31},
+      {2.0, 0},     {1e15 + 0.5, 1},
+  };
+  for (const DoubleCase& c : cases) {
+    const Number n = Number::FromDouble(c.value);
+    EXPECT_FALSE(n.IsInteger()) << c.value;
+    EXPECT_EQ(n.Decimals(), c.decimals) << c.value;
+    EXPECT_EQ(n.AsDouble(), c.value);
+  }
+  EXPECT_EQ(Value(2.5).AsNumber().Decimals(), 1);
+  EXPECT_TRUE(Value(5).AsNumber().IsInteger());
+  EXPECT_EQ(Value(5).AsNumber().Decimals(), 0);
+}
+
+TEST(Number, ComparesValuesNotFormats) {
+  EXPECT_EQ(Number::Integer(2), Number::Real(2.0, 3, 9));
+  EXPECT_EQ(Val("1.50"), Val("1.5"));
+  EXPECT_TRUE(Number::Integer(-1) < Number::FromDouble(-0.5));
+  EXPECT_FALSE(Number::Integer(1) < Number::Integer(1));
+  EXPECT_EQ(Number::FromDouble(-7.9).AsInt(), -7);
+  EXPECT_EQ(Number::Real(1e300, 0).AsInt(), kMax);
+  EXPECT_EQ(Number::Real(-1e300, 0).AsInt(), kMin);
+}
+
+TEST(Number, ClampsWidthAndDecimals) {
+  EXPECT_EQ(Number::Integer(1, 40000).Width(), 32767);
+  EXPECT_EQ(Number::Integer(1, -3).Width(), 0);
+  EXPECT_EQ(Number::Real(1.0, 50, 40000).Decimals(), 31);
+  EXPECT_EQ(Number::Real(1.0, -2, 40000).Width(), 32767);
+  EXPECT_EQ(Number::Integer(1).WithFormat(2, 7).Width(), 7);
+}
+
+}  // namespace
+}  // namespace kestrel

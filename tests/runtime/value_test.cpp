@@ -1,0 +1,152 @@
+// Value kinds, construction, accessors and strict equality.
+#include "kestrel/value.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "kestrel/object.hpp"
+
+namespace kestrel {
+namespace {
+
+using namespace std::string_literals;
+
+class Thing : public Object {
+ public:
+  static std::shared_ptr<Thing> New() { return std::shared_ptr<Thing>(new Thing()); }
+};
+
+class OtherThing : public Object {
+ public:
+  static std::shared_ptr<OtherThing> New() { return std::shared_ptr<OtherThing>(new OtherThing()); }
+};
+
+void NoRelease(void*) {}
+
+TEST(Value, EachKindHasItsLetter) {
+  int target = 0;
+  struct Case {
+    Value value;
+    Kind kind;
+    char letter;
+  };
+  const Case cases[] = {
+      {Value(), Kind::Nil, 'U'},
+      {true, Kind::Logical, 'L'},
+      {5, Kind::Number, 'N'},
+      {2.5, Kind::Number, 'N'},
+      {Date::FromYmd(2024, 1, 1), Kind::Date, 'D'},
+      {Date(), Kind::Date, 'D'},
+      {"x", Kind::Text, 'C'},
+      {Array(), Kind::Array, 'A'},
+      {Hash(), Kind::Hash, 'H'},
+      {Closure(), Kind::Closure, 'B'},
+      {Thing::New(), Kind::Object, 'O'},
+      {Handle("thing", &target, NoRelease), Kind::Handle, 'P'},
+      {Handle(), Kind::Handle, 'P'},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.value.kind(), c.kind) << c.letter;
+    EXPECT_EQ(c.value.ValType(), c.letter);
+  }
+}
+
+TEST(Value, ConstructsFromCppValues) {
+  EXPECT_TRUE(Value(std::int64_t{9007199254740993}).AsNumber().IsInteger());
+  EXPECT_EQ(Value(std::int64_t{9007199254740993}).AsNumber().AsInt(), 9007199254740993);
+  EXPECT_EQ(Value(static_cast<unsigned short>(7)).AsNumber().AsInt(), 7);
+  EXPECT_FALSE(Value(2.0).AsNumber().IsInteger());
+  EXPECT_EQ(Value("a\0b"s).AsText().size(), 3u);
+  EXPECT_EQ(Value(std::string_view("abc", 2)).AsText(), "ab");
+  EXPECT_TRUE(Value(std::shared_ptr<Thing>()).IsNil());
+}
+
+TEST(Value, AccessorsGiveNeutralValuesForOtherKinds) {
+  const Value text("12");
+  EXPECT_EQ(text.AsNumber(), Number());
+  EXPECT_TRUE(text.AsDate().IsEmpty());
+  EXPECT_FALSE(text.AsLogical());
+  EXPECT_FALSE(text.AsHandle().HoldsObject());
+  EXPECT_EQ(text.AsObject(), nullptr);
+  EXPECT_EQ(Value(5).AsText(), "");
+  EXPECT_FALSE(Value(1).AsLogical());
+  EXPECT_THROW(Value().AsArray(), std::bad_variant_access);
+  EXPECT_THROW(Value("a").AsHash(), std::bad_variant_access);
+  EXPECT_THROW(Value(1).AsClosure(), std::bad_variant_access);
+}
+
+TEST(Value, TextIsWritableInPlace) {
+  Value v("abc");
+  v.Text() += "def";
+  EXPECT_EQ(v.AsText(), "abcdef");
+}
+
+TEST(Value, ObjectsCastToTheirClassOnly) {
+  const Value v(Thing::New());
+  EXPECT_NE(v.As<Thing>(), nullptr);
+  EXPECT_EQ(v.As<OtherThing>(), nullptr);
+  EXPECT_EQ(Value(5).As<Thing>(), nullptr);
+}
+
+TEST(Value, EqualityIsStrict) {
+  const Array array{1, 2};
+  const Hash hash;
+  const auto thing = Thing::New();
+  int target = 0;
+  const Handle handle("thing", &target, NoRelease);
+  const Closure closure([](const Args&) { return Value(); });
+  struct Case {
+    const char* name;
+    Value a, b;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"nil and nil", Value(), Value(), true},
+      {"nil and empty text", Value(), "", false},
+      {"nil and zero", Value(), 0, false},
+      {"nil and false", Value(), false, false},
+      {"same logical", true, true, true},
+      {"logical and number", true, 1, false},
+      {"integer and equal double", 1, 1.0, true},
+      {"numbers of other format", Number::Real(2.0, 4, 9), 2, true},
+      {"different numbers", 1, 2, false},
+      {"number and its text", 1, "1", false},
+      {"same text", "abc", "abc", true},
+      {"trailing blank counts", "abc", "abc ", false},
+      {"case counts", "abc", "ABC", false},
+      {"bytes after NUL count", "a\0b"s, "a\0c"s, false},
+      {"NUL counts for length", "a"s, "a\0"s, false},
+      {"same day", Date::FromYmd(2024, 1, 1), Date::FromYmd(2024, 1, 1), true},
+      {"other day", Date::FromYmd(2024, 1, 1), Date::FromYmd(2024, 1, 2), false},
+      {"empty dates", Date(), Date(), true},
+      {"same array", array, array, true},
+      {"equal elements, other array", Array{1, 2}, Array{1, 2}, false},
+      {"same hash", hash, hash, true},
+      {"other hash", Hash(), Hash(), false},
+      {"same object", thing, thing, true},
+      {"other object", thing, Thing::New(), false},
+      {"same handle", handle, handle, true},
+      {"other handle", handle, Handle("thing", &target, NoRelease), false},
+      {"empty handles", Handle(), Handle(), true},
+      {"empty handle and nil", Handle(), Value(), false},
+      {"same closure", closure, closure, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.a == c.b, c.equal) << c.name;
+}
+
+TEST(Arg, ReadsArgumentsOneBased) {
+  const Args args{Value("a"), Value(2)};
+  EXPECT_EQ(Arg(args, 1), Value("a"));
+  EXPECT_EQ(Arg(args, 2), Value(2));
+  EXPECT_TRUE(Arg(args, 0).IsNil());
+  EXPECT_TRUE(Arg(args, 3).IsNil());
+  EXPECT_TRUE(Arg(Args{}, 1).IsNil());
+  EXPECT_TRUE(Nil().IsNil());
+}
+
+}  // namespace
+}  // namespace kestrel
