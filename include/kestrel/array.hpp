@@ -63,6 +63,9 @@ class Array {
   Items::const_iterator begin() const;
   Items::const_iterator end() const;
 
+  // How many Array values share these elements.
+  long UseCount() const { return items_.use_count(); }
+
   // Same shared array.
   friend bool operator==(const Array& a, const Array& b) { return a.items_ == b.items_; }
 

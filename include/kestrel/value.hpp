@@ -35,6 +35,9 @@ class Object;
 enum class Kind : std::uint8_t { Nil, Logical, Number, Date, Text, Array, Hash, Closure, Object, Handle };
 
 class Value {
+  using Data = std::variant<std::monostate, bool, Number, Date, std::string, Array, Hash, Closure,
+                            std::shared_ptr<Object>, Handle>;
+
  public:
   Value() = default;
   Value(bool logical) : data_(logical) {}
@@ -53,9 +56,8 @@ class Value {
   Value(Handle handle) : data_(std::move(handle)) {}
   template <class T>
     requires std::derived_from<T, Object>
-  Value(std::shared_ptr<T> object) {
-    if (object) data_ = std::shared_ptr<Object>(std::move(object));
-  }
+  Value(std::shared_ptr<T> object)
+      : data_(object ? Data(std::shared_ptr<Object>(std::move(object))) : Data()) {}
 
   Kind kind() const { return static_cast<Kind>(data_.index()); }
   bool IsNil() const { return kind() == Kind::Nil; }
@@ -102,16 +104,46 @@ class Value {
   friend bool operator==(const Value& a, const Value& b);
 
  private:
-  std::variant<std::monostate, bool, Number, Date, std::string, Array, Hash, Closure,
-               std::shared_ptr<Object>, Handle>
-      data_;
+  Data data_;
 };
 
 // Argument `index` (1-based) of `args`, or nil when fewer were passed.
 const Value& Arg(const Args& args, std::size_t index);
 
 // The nil value, for functions that return a reference.
-const Value& Nil();
+inline const Value& Nil();
+
+// ---- Inline definitions of the hot accessors ----
+
+namespace detail {
+inline const Number kZeroNumber;
+inline const std::string kEmptyText;
+inline const Handle kEmptyHandle;
+inline const Value kNilValue;
+}  // namespace detail
+
+inline const Value& Nil() { return detail::kNilValue; }
+
+inline const Number& Value::AsNumber() const {
+  const Number* number = std::get_if<Number>(&data_);
+  return number ? *number : detail::kZeroNumber;
+}
+
+inline const std::string& Value::AsText() const {
+  const std::string* text = std::get_if<std::string>(&data_);
+  return text ? *text : detail::kEmptyText;
+}
+
+inline const Handle& Value::AsHandle() const {
+  const Handle* handle = std::get_if<Handle>(&data_);
+  return handle ? *handle : detail::kEmptyHandle;
+}
+
+inline std::size_t Array::Len() const { return items_->size(); }
+inline Array::Items::iterator Array::begin() { return items_->begin(); }
+inline Array::Items::iterator Array::end() { return items_->end(); }
+inline Array::Items::const_iterator Array::begin() const { return items_->cbegin(); }
+inline Array::Items::const_iterator Array::end() const { return items_->cend(); }
 
 template <class... A>
 Value Closure::operator()(A&&... args) const {

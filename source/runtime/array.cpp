@@ -11,8 +11,6 @@ Array::Array(std::initializer_list<Value> values) : items_(std::make_shared<Item
 Array Array::OfLength(std::size_t length) { return Array(std::make_shared<Items>(length)); }
 Array Array::FromItems(Items items) { return Array(std::make_shared<Items>(std::move(items))); }
 
-std::size_t Array::Len() const { return items_->size(); }
-
 Value& Array::operator[](std::size_t index) {
   if (index < 1 || index > items_->size()) throw std::out_of_range("array index out of range");
   return (*items_)[index - 1];
@@ -40,9 +38,5 @@ void Array::Resize(std::size_t length) { items_->resize(length); }
 
 Array Array::Clone() const { return FromItems(*items_); }
 
-Array::Items::iterator Array::begin() { return items_->begin(); }
-Array::Items::iterator Array::end() { return items_->end(); }
-Array::Items::const_iterator Array::begin() const { return items_->cbegin(); }
-Array::Items::const_iterator Array::end() const { return items_->cend(); }
 
 }  // namespace kestrel

@@ -1,0 +1,34 @@
+// Escaping: VAL2ESCAPE and MYSQLESCAPE.
+#include "binding/escape.hpp"
+
+#include "binding/arguments.hpp"
+#include "binding/client_library.hpp"
+#include "binding/handles.hpp"
+#include "kestrel/binding.hpp"
+
+namespace kestrel {
+namespace binding {
+
+std::string Escape(MYSQL* mysql, std::string_view text) {
+  if (text.empty() || (!mysql && !PrepareClientLibrary())) return std::string();
+  // Room for every byte doubled and the terminating zero; the buffer becomes the result.
+  std::string escaped(2 * text.size() + 1, '\0');
+  const auto length = static_cast<unsigned long>(text.size());
+  const unsigned long written =
+      mysql ? mysql_real_escape_string(mysql, escaped.data(), text.data(), length)
+            : mysql_escape_string(escaped.data(), text.data(), length);
+  escaped.resize(written);
+  return escaped;
+}
+
+}  // namespace binding
+
+std::string VAL2ESCAPE(const Value& cText) {
+  return binding::Escape(nullptr, binding::TextOrEmpty(cText));
+}
+
+std::string MYSQLESCAPE(const Value& cText, const Value& hMysql) {
+  return binding::Escape(binding::mysqlParam(hMysql), binding::TextOrEmpty(cText));
+}
+
+}  // namespace kestrel

@@ -1,0 +1,71 @@
+// Stored results: storing, field lists, row counts, positioning, and the database and
+// table lists.
+#include "binding/arguments.hpp"
+#include "binding/escape.hpp"
+#include "binding/handles.hpp"
+#include "kestrel/binding.hpp"
+
+namespace kestrel {
+namespace {
+
+// The first column of every row of `statement`'s result, up to its first NUL ("" for
+// NULL); {} when the statement fails or gives no result.
+Array FirstColumnOf(MYSQL* mysql, const std::string& statement) {
+  if (mysql_real_query(mysql, statement.data(), static_cast<unsigned long>(statement.size())) != 0)
+    return Array();
+  MYSQL_RES* result = mysql_store_result(mysql);
+  if (!result) return Array();
+  Array::Items names;
+  names.reserve(mysql_num_rows(result));
+  while (MYSQL_ROW row = mysql_fetch_row(result)) names.emplace_back(std::string(row[0] ? row[0] : ""));
+  mysql_free_result(result);
+  return Array::FromItems(std::move(names));
+}
+
+// The names that `show` ("SHOW DATABASES", "SHOW TABLES") lists, filtered by the pattern
+// in `cMask` when it is a text. The pattern is escaped with the connection's escape: the
+// client library's own list calls (mysql_list_dbs, mysql_list_tables) put it into the
+// statement as it stands.
+Array ListNames(const Value& hMysql, const Value& cMask, const char* show) {
+  MYSQL* mysql = binding::mysqlParam(hMysql);
+  if (!mysql) return Array();
+  std::string statement = show;
+  if (const std::string* mask = binding::TextArg(cMask))
+    statement += " LIKE '" + binding::Escape(mysql, *mask) + "'";
+  return FirstColumnOf(mysql, statement);
+}
+
+}  // namespace
+
+Handle MYSQLSTORERESULT(const Value& hMysql) {
+  MYSQL* mysql = binding::mysqlParam(hMysql);
+  return mysql ? binding::returnResult(mysql_store_result(mysql)) : Handle();
+}
+
+Handle MYSQLLISTFIELDS(const Value& hMysql, const Value& cTable, const Value& cMask) {
+  MYSQL* mysql = binding::mysqlParam(hMysql);
+  if (!mysql) return Handle();
+  return binding::returnResult(
+      mysql_list_fields(mysql, binding::TextOrEmpty(cTable).c_str(), binding::TextOrNone(cMask)));
+}
+
+std::int64_t MYSQLNUMROWS(const Value& hResult) {
+  binding::StoredResult* result = binding::resultParam(hResult);
+  return result ? static_cast<std::int64_t>(result->RowCount()) : 0;
+}
+
+void MYSQLDATASEEK(const Value& hResult, const Value& nRow) {
+  binding::StoredResult* result = binding::resultParam(hResult);
+  // A negative row becomes an offset of 2^32 plus the row, beyond every row.
+  if (result) result->Seek(static_cast<std::uint32_t>(binding::NumberArg(nRow)));
+}
+
+Array MYSQLLISTDBS(const Value& hMysql, const Value& cMask) {
+  return ListNames(hMysql, cMask, "SHOW DATABASES");
+}
+
+Array MYSQLLISTTBLS(const Value& hMysql, const Value& cMask) {
+  return ListNames(hMysql, cMask, "SHOW TABLES");
+}
+
+}  // namespace kestrel

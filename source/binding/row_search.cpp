@@ -1,0 +1,201 @@
+// Row search over a stored result: MYSEEK2 and MYLOCATE halve a sorted range, MYFIND scans
+// it. Rows are probed by constant-time positioning (StoredResult::Seek) and one fetch.
+//
+// Texts compare byte by byte as unsigned values, each up to its first NUL byte (the "C"
+// collation); a proper beginning of a text is lower than it. Case-insensitive comparisons
+// lower the letters A to Z only. A column number outside the result's columns gives 0 (no
+// search takes place).
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "binding/arguments.hpp"
+#include "binding/handles.hpp"
+#include "kestrel/binding.hpp"
+
+namespace kestrel {
+namespace {
+
+using binding::StoredResult;
+
+// The text up to its first NUL byte.
+std::string_view UpToNul(std::string_view text) { return text.substr(0, text.find('\0')); }
+
+unsigned char Folded(char byte, bool noCase) {
+  const auto value = static_cast<unsigned char>(byte);
+  return noCase && value >= 'A' && value <= 'Z' ? static_cast<unsigned char>(value + ('a' - 'A')) : value;
+}
+
+// -1, 0 or +1 as `a` is lower than, equal to or higher than `b`.
+int CompareTexts(std::string_view a, std::string_view b, bool noCase) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const unsigned char x = Folded(a[i], noCase);
+    const unsigned char y = Folded(b[i], noCase);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+// The beginning of `value` as long as `key` (key already cut at its NUL), compared with it.
+int CompareBeginning(const char* value, unsigned long length, std::string_view key, bool noCase) {
+  const std::string_view beginning(value, std::min<std::size_t>(length, key.size()));
+  return CompareTexts(UpToNul(beginning), key, noCase);
+}
+
+// The first position and the end (first position not searched) of a search range.
+struct Range {
+  std::int64_t first = 0;
+  std::int64_t end = 0;
+  bool Empty() const { return first >= end; }
+};
+
+Range RangeOf(const StoredResult& result, const Value& nStart, const Value& nEnd) {
+  const auto rows = static_cast<std::int64_t>(result.RowCount());
+  Range range;
+  range.first = std::max<std::int64_t>(nStart.IsNumber() ? std::int64_t{binding::NumberArg(nStart)} - 1 : 0, 0);
+  range.end = std::min<std::int64_t>(nEnd.IsNumber() ? binding::NumberArg(nEnd) : rows, rows);
+  return range;
+}
+
+// The row at `position`, with its value lengths.
+struct ProbedRow {
+  MYSQL_ROW values;
+  const unsigned long* lengths;
+};
+
+ProbedRow Probe(StoredResult& result, std::int64_t position) {
+  result.Seek(static_cast<std::uint64_t>(position));
+  const MYSQL_ROW values = mysql_fetch_row(result.get());
+  return {values, values ? mysql_fetch_lengths(result.get()) : nullptr};
+}
+
+// The 0-based column of a 1-based column number, or -1 when it is no column of `result`.
+int ColumnIndex(const StoredResult& result, std::int32_t number) {
+  return number >= 1 && static_cast<unsigned>(number) <= result.ColumnCount() ? number - 1 : -1;
+}
+
+// Halves `range`: `compare(position)` tells whether the row there is lower (-1), equal (0)
+// or higher (+1) than the keys in ascending order (reversed when `descending`). Returns the
+// record number (position + 1) of the first row of the run of equal rows met, or 0.
+template <class Compare>
+std::int64_t Bisect(Range range, bool descending, Compare compare) {
+  std::int64_t lo = range.first;
+  std::int64_t hi = range.end;
+  if (compare(lo) == 0) return lo + 1;
+  const int below = descending ? 1 : -1;
+  for (std::int64_t mid = (lo + hi) / 2; mid > lo; mid = (lo + hi) / 2) {
+    const int order = compare(mid);
+    if (order == 0) {
+      while (mid > range.first && compare(mid - 1) == 0) --mid;
+      return mid + 1;
+    }
+    (order == below ? lo : hi) = mid;
+  }
+  return 0;
+}
+
+// The comparison of one column with a key (MYSEEK2).
+struct OneColumnCompare {
+  StoredResult& result;
+  int column;
+  std::string_view key;  // cut at its NUL
+  bool soft;
+
+  int operator()(std::int64_t position) const {
+    const ProbedRow row = Probe(result, position);
+    if (!row.values || !row.values[column] || row.lengths[column] == 0) return -1;
+    const char* value = row.values[column];
+    const unsigned long length = row.lengths[column];
+    if (soft) return CompareBeginning(value, length, key, true);
+    return CompareTexts(UpToNul(std::string_view(value, length)), key, false);
+  }
+};
+
+// The comparison of several columns with their keys (MYLOCATE, MYFIND): columns whose value
+// is NULL are left out; the first one that differs decides; a row where no value was
+// compared is never a match.
+struct ColumnsCompare {
+  StoredResult& result;
+  std::vector<int> columns;
+  std::vector<std::string_view> keys;  // cut at their NUL
+  bool noCase;
+
+  int operator()(std::int64_t position) const {
+    const ProbedRow row = Probe(result, position);
+    if (!row.values) return -1;
+    bool compared = false;
+    for (std::size_t j = 0; j < columns.size(); ++j) {
+      const char* value = row.values[columns[j]];
+      if (!value) continue;
+      const int order = CompareBeginning(value, row.lengths[columns[j]], keys[j], noCase);
+      if (order != 0) return order;
+      compared = true;
+    }
+    return compared ? 0 : -1;
+  }
+};
+
+// The columns of `aFields` and the keys of `aKeys` (a missing key or one that is no text is
+// the empty key). False when either is no array or a column number is no column.
+bool ReadColumnsAndKeys(const StoredResult& result, const Value& aFields, const Value& aKeys,
+                        ColumnsCompare& compare) {
+  if (!aFields.IsArray() || !aKeys.IsArray()) return false;
+  const Array& fields = aFields.AsArray();
+  const Array& keys = aKeys.AsArray();
+  for (std::size_t j = 1; j <= fields.Len(); ++j) {
+    const int column = ColumnIndex(result, binding::NumberArg(fields[j]));
+    if (column < 0) return false;
+    compare.columns.push_back(column);
+    compare.keys.push_back(UpToNul(keys.At(static_cast<std::int64_t>(j)).AsText()));
+  }
+  return true;
+}
+
+// Runs `search(result, range, compare)` over the several-column comparison, or gives 0 when
+// no search can take place.
+template <class Search>
+std::int64_t SearchColumns(const Value& hResult, const Value& aFields, const Value& aKeys,
+                           const Value& nStart, const Value& nEnd, const Value& lNoCase, Search search) {
+  StoredResult* result = binding::resultParam(hResult);
+  if (!result) return 0;
+  const Range range = RangeOf(*result, nStart, nEnd);
+  if (range.Empty()) return 0;
+  ColumnsCompare compare{*result, {}, {}, binding::LogicalArg(lNoCase)};
+  if (!ReadColumnsAndKeys(*result, aFields, aKeys, compare)) return 0;
+  return search(range, compare);
+}
+
+}  // namespace
+
+std::int64_t MYSEEK2(const Value& hResult, const Value& nColumn, const Value& cKey, const Value& nStart,
+                     const Value& nEnd, const Value& lSoft, const Value& lDescending) {
+  StoredResult* result = binding::resultParam(hResult);
+  if (!result) return 0;
+  const Range range = RangeOf(*result, nStart, nEnd);
+  if (range.Empty()) return 0;
+  const int column = ColumnIndex(*result, binding::NumberArg(nColumn));
+  if (column < 0) return 0;
+  const OneColumnCompare compare{*result, column, UpToNul(cKey.AsText()), binding::LogicalArg(lSoft)};
+  return Bisect(range, binding::LogicalArg(lDescending), compare);
+}
+
+std::int64_t MYLOCATE(const Value& hResult, const Value& aFields, const Value& aKeys, const Value& nStart,
+                      const Value& nEnd, const Value& lNoCase) {
+  return SearchColumns(hResult, aFields, aKeys, nStart, nEnd, lNoCase,
+                       [](Range range, const ColumnsCompare& compare) { return Bisect(range, false, compare); });
+}
+
+std::int64_t MYFIND(const Value& hResult, const Value& aFields, const Value& aKeys, const Value& nStart,
+                    const Value& nEnd, const Value& lNoCase) {
+  return SearchColumns(hResult, aFields, aKeys, nStart, nEnd, lNoCase,
+                       [](Range range, const ColumnsCompare& compare) -> std::int64_t {
+                         for (std::int64_t position = range.first; position < range.end; ++position)
+                           if (compare(position) == 0) return position + 1;
+                         return 0;
+                       });
+}
+
+}  // namespace kestrel

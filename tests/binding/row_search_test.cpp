@@ -1,0 +1,141 @@
+// Row search over a stored result: MYSEEK2, MYLOCATE and MYFIND.
+#include "binding_test.hpp"
+
+namespace kestrel::testing {
+namespace {
+
+// A fixture whose table `t` holds one or two columns of texts, in the order given
+// (binary collation, so the server's order is the byte order the searches assume).
+class RowSearch : public BindingTest {
+ protected:
+  // Stores "SELECT a FROM t ORDER BY id" over rows holding `values` in this order (nil for
+  // NULL).
+  Handle Column(const std::vector<Value>& values) {
+    Sql("DROP TABLE IF EXISTS t; CREATE TABLE t (id INT PRIMARY KEY, a VARBINARY(20) NULL, b VARBINARY(20) NULL)");
+    for (std::size_t i = 0; i < values.size(); ++i) Insert(i, values[i], Value());
+    return Store("SELECT a FROM t ORDER BY id");
+  }
+  // Stores "SELECT a, b FROM t ORDER BY id" over the given pairs.
+  Handle Pairs(const std::vector<std::pair<Value, Value>>& pairs) {
+    Sql("DROP TABLE IF EXISTS t; CREATE TABLE t (id INT PRIMARY KEY, a VARBINARY(20) NULL, b VARBINARY(20) NULL)");
+    for (std::size_t i = 0; i < pairs.size(); ++i) Insert(i, pairs[i].first, pairs[i].second);
+    return Store("SELECT a, b FROM t ORDER BY id");
+  }
+
+ private:
+  static std::string Literal(const Value& value) {
+    return value.IsNil() ? "NULL" : "'" + VAL2ESCAPE(value) + "'";
+  }
+  void Insert(std::size_t id, const Value& a, const Value& b) {
+    const std::string insert = "INSERT INTO t VALUES (" + std::to_string(id) + ", " + Literal(a) + ", " +
+                               Literal(b) + ")";
+    ASSERT_EQ(MYSQLQUERY(mysql, insert, static_cast<int>(insert.size())), 0) << MYSQLERROR(mysql);
+  }
+};
+
+struct SeekCase {
+  std::vector<Value> rows;
+  Value key;
+  Value start;
+  Value end;
+  bool soft;
+  bool descending;
+  std::int64_t found;
+};
+
+TEST_F(RowSearch, Seek) {
+  const std::vector<Value> abbc = {"a", "b", "b", "c"};
+  const std::vector<Value> cbba = {"c", "b", "b", "a"};
+  const std::vector<SeekCase> cases = {
+      {abbc, "b", {}, {}, false, false, 2},
+      {abbc, "c", {}, {}, false, false, 4},
+      {abbc, "bz", {}, {}, false, false, 0},
+      {abbc, "a", {}, {}, false, false, 1},
+      {abbc, "B", {}, {}, false, false, 0},
+      {abbc, "B", {}, {}, true, false, 2},
+      {{"abc", "abd", "b"}, "AB", {}, {}, true, false, 1},
+      {{"abc", "abd", "b"}, "ab", {}, {}, false, false, 0},
+      {cbba, "b", {}, {}, false, true, 2},
+      {cbba, "bb", {}, {}, false, true, 0},
+      {cbba, "a", {}, {}, false, true, 4},
+      {abbc, "b", 3, {}, false, false, 3},
+      {abbc, "a", 3, {}, false, false, 0},
+      {abbc, "b", {}, 1, false, false, 0},
+      {abbc, "a", 0, {}, false, false, 1},
+      {abbc, "a", -5, {}, false, false, 1},
+      {abbc, "c", {}, 99, false, false, 4},
+      {abbc, "a", 4, 2, false, false, 0},
+      {abbc, "a", 9, {}, false, false, 0},
+      {abbc, "c", "2", "3", false, false, 4},  // texts are no numbers: the whole range
+      {{Value(), "", "a", "b"}, "", {}, {}, true, false, 3},
+      {{Value(), "", "a", "b"}, "", {}, {}, false, false, 0},
+      {{"a", "b", "b", "c"}, 42, {}, {}, true, false, 1},  // a key that is no text is ""
+      {{"a", std::string("b\0z", 3), "c"}, "b", {}, {}, false, false, 2},
+      {{"a", "b", "c"}, std::string("b\0q", 3), {}, {}, false, false, 2},
+      {{}, "a", {}, {}, false, false, 0}};
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const SeekCase& c = cases[i];
+    SCOPED_TRACE("case " + std::to_string(i));
+    const Handle result = Column(c.rows);
+    EXPECT_EQ(MYSEEK2(result, 1, c.key, c.start, c.end, c.soft, c.descending), c.found);
+  }
+}
+
+TEST_F(RowSearch, SeekBadColumnOrNoResultFindsNothing) {
+  const Handle result = Column({"a", "b"});
+  for (const Value& column : {Value(0), Value(2), Value(-1), Value(1000), Value()})
+    EXPECT_EQ(MYSEEK2(result, column, "a"), 0);
+  EXPECT_EQ(MYSEEK2(Handle(), 1, "a"), 0);
+  EXPECT_EQ(MYSEEK2(mysql, 1, "a"), 0);
+  EXPECT_EQ(MYLOCATE(result, Array{1, 5}, Array{"a", "a"}), 0);
+  EXPECT_EQ(MYFIND(result, Array{0}, Array{"a"}), 0);
+  EXPECT_EQ(MYFIND(result, 1, Array{"a"}), 0);
+  EXPECT_EQ(MYFIND(result, Array{1}, "a"), 0);
+  EXPECT_EQ(MYFIND(Value(), Array{1}, Array{"a"}), 0);
+}
+
+struct ColumnsCase {
+  std::vector<std::pair<Value, Value>> rows;
+  Array fields;
+  Array keys;
+  Value start;
+  Value end;
+  bool noCase;
+  std::int64_t located;  // MYLOCATE
+  std::int64_t found;    // MYFIND
+};
+
+TEST_F(RowSearch, LocateAndFind) {
+  const std::vector<std::pair<Value, Value>> sorted = {{"1", "x"}, {"1", "y"}, {"2", "x"}};
+  const std::vector<ColumnsCase> cases = {
+      {sorted, {1, 2}, {"1", "y"}, {}, {}, false, 2, 2},
+      {sorted, {1, 2}, {"2", "x"}, {}, {}, false, 3, 3},
+      {sorted, {1, 2}, {"3", "x"}, {}, {}, false, 0, 0},
+      {sorted, {1}, {"1"}, {}, {}, false, 1, 1},
+      {sorted, {1}, {"1"}, 2, {}, false, 2, 2},
+      {sorted, {1, 2}, {"2", "x"}, -3, 99, false, 3, 3},
+      {sorted, {1, 2}, {"2"}, {}, {}, false, 3, 3},  // a missing key is the empty key
+      {sorted, {}, {}, {}, {}, false, 0, 0},        // nothing compared: never a match
+      {{{"abcdef", "q"}}, {1}, {"ABC"}, {}, {}, true, 1, 1},
+      {{{"abcdef", "q"}}, {1}, {"ABC"}, {}, {}, false, 0, 0},
+      {{{"a", "b"}, {Value(), "k"}, {Value(), Value()}}, {1, 2}, {"z", "k"}, {}, {}, false, 2, 2},
+      {{{Value(), Value()}, {"x", "y"}}, {1, 2}, {"", ""}, {}, {}, false, 2, 2},
+      {{{Value(), "a"}, {"", "b"}}, {1}, {""}, {}, {}, false, 2, 2}};
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const ColumnsCase& c = cases[i];
+    SCOPED_TRACE("case " + std::to_string(i));
+    const Handle result = Pairs(c.rows);
+    EXPECT_EQ(MYLOCATE(result, c.fields, c.keys, c.start, c.end, c.noCase), c.located);
+    EXPECT_EQ(MYFIND(result, c.fields, c.keys, c.start, c.end, c.noCase), c.found);
+  }
+}
+
+TEST_F(RowSearch, SearchesLeaveRowsReadableBySeek) {
+  const Handle result = Column({"a", "b", "c", "d", "e"});
+  EXPECT_EQ(MYSEEK2(result, 1, "d"), 4);
+  MYSQLDATASEEK(result, 1);
+  EXPECT_EQ(MYSQLFETCHROW(result)[1], Value("b"));
+}
+
+}  // namespace
+}  // namespace kestrel::testing
