@@ -1,0 +1,9 @@
+#include "platform/gui/kit_settings.hpp"
+
+namespace kestrel::gui {
+
+void SETMULTIPLE(bool) {}
+
+void SETHANDLECOUNT(int) {}
+
+}  // namespace kestrel::gui
