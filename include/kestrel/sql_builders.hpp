@@ -1,0 +1,67 @@
+// SQL builders: SELECT and INSERT texts built from lists, and comma lists to and from
+// arrays.
+//
+// Lists are arrays (1-based): a list of names is an array of texts, a row of values an array
+// of values, a set of rows an array of rows. A text given where a list of names is expected
+// counts as a list of that one text; any other value that is no array as an empty list.
+//
+// Trusted SQL: the column entries, table entries and clause texts of `BUILDQUERY` are SQL
+// written by the caller and go into the statement as they stand (entries trimmed and
+// lower-cased by K_LOWERCASE); nothing there is quoted or escaped. `BUILDINSERT` is the
+// exception: its table and column names are quoted as identifiers and its text values are
+// escaped, so no name or value can change the statement.
+//
+// Pure functions; they use no connection, send nothing and report no error. They read the
+// case-sensitive setting at each call.
+#pragma once
+
+#include <string>
+
+#include "kestrel/array.hpp"
+#include "kestrel/value.hpp"
+
+namespace kestrel {
+
+// The names of `aNames`, each through K_LOWERCASE, joined by ", " ("" for an empty list). An
+// element that is no text gives an empty entry.
+std::string SQLSTRINGFROMARRAY(const Value& aNames = {});
+
+// The pieces of `cList` between its commas, blanks kept: n commas give n + 1 pieces, "" gives
+// one empty piece, and quotes or parentheses are not respected. A value that is no text
+// reads as "".
+Array ARRAYFROMSQLSTRING(const Value& cList = {});
+
+// A SELECT text, clause by clause, each clause only when its part is not empty:
+//   "SELECT " and SQLSTRINGFROMARRAY(aColumns), or "*" when that is blank;
+//   " FROM " and SQLSTRINGFROMARRAY(aTables) when `aTables` has an element;
+//   " WHERE " cWhere; " GROUP BY " cGroup, then " WITH ROLLUP" when `lWithRollUp` is true;
+//   " HAVING " cHaving; " ORDER BY " cOrder; " LIMIT " cLimit.
+// The clause texts are trusted SQL placed exactly as passed (not trimmed, not lower-cased);
+// a clause part that is blank, nil or of another kind is left out, but a number is written
+// as its decimal text (cLimit 10 gives " LIMIT 10"). Without a GROUP BY part the roll-up flag
+// has no effect.
+std::string BUILDQUERY(const Value& aColumns = {}, const Value& aTables = {}, const Value& cWhere = {},
+                       const Value& cGroup = {}, const Value& cHaving = {}, const Value& cOrder = {},
+                       const Value& cLimit = {}, const Value& lWithRollUp = {});
+
+// An INSERT text for one row, or for a set of rows when `lMulti` is true:
+//   INSERT INTO `table` ( `a`,`b`) VALUES ( v1,v2)         one row
+//   INSERT INTO `table` ( `a`,`b`) VALUES(v1,v2),(v3,v4)   several rows
+// Names: the table through K_LOWERCASE, then quoted with backticks (a backtick inside
+// doubled; "db.table" quoted part by part at each "."); each column name trimmed (not
+// lower-cased) and quoted the same way. A name that is no text is written as the empty
+// name ``. Names are plain names, not SQL: a backquoted name is quoted once more.
+// Values: a text is escaped with the connectionless escape (VAL2ESCAPE) unless `lNoEscape`
+// is true, then every value goes through CLIPVALUE2SQL without a letter: a text gives its
+// trimmed quoted form, or NULL when blank; a number its decimal text; a date 'YYYY-MM-DD',
+// or NULL when empty; a logical value 1 or 0; nil and other kinds ''.
+// One row takes as many values as `aFields` has names (fewer when the row is shorter, which
+// the server then refuses as a column count mismatch); each row of a set gives all its
+// values, and an element of the set that is no array gives an empty row "()".
+// CONNECTIONLESS: the escape does not know the connection's character set or
+// NO_BACKSLASH_ESCAPES. A caller holding a connection escapes its texts with that
+// connection (MYSQLESCAPE) and passes `lNoEscape` true.
+std::string BUILDINSERT(const Value& cTable = {}, const Value& aFields = {}, const Value& aValues = {},
+                        const Value& lNoEscape = {}, const Value& lMulti = {});
+
+}  // namespace kestrel

@@ -1,0 +1,248 @@
+// TKestrelSrv: the server object. It opens and owns one connection to a MySQL or MariaDB
+// server (or to the embedded server), runs single statements on it, lists the query objects
+// opened on it, and is the one place where the library's failures are decided and reported.
+//
+// Life: `New` (network) or `Embedded` make a server, connect, report a failed connection,
+// and register the server under its name as the default server (server_registry.hpp), also
+// when the connection failed. `End` ends its listed queries, drops the connection and
+// removes its registry entry. An ended or failed server stays an ordinary object: every
+// operation that needs the connection reports 9039 (no connection).
+//
+// Reporting: an operation that fails calls `CheckError`, which hands the failure to the
+// server's `bOnError` callback when one is set, else builds an error object through
+// `KESTREL_DEFERROR` and hands it to the current error handler (error.hpp). When the
+// callback or handler returns, the operation goes on and returns its failure result; a
+// handler that throws (a protected section) leaves the operation at the point of the report.
+//
+// Lost connections: a statement that fails with 2006 (server gone) or 2013 (connection lost)
+// while `lReConnect` is on opens a new connection with the stored parameters and reports
+// nothing; the statement itself stays a failure. Reconnection never nests.
+//
+// Passwords: `cPassword` is held for reconnecting and never written to an error object; a
+// text that goes into an error object has the literal after IDENTIFIED BY and PASSWORD(
+// replaced by '***'.
+//
+// Queries: the server lists its queries without keeping them alive. A query registers with
+// `AddQuery` and unregisters with `CloseQuery` when it ends, or when it is destroyed without
+// `End`. The server uses of a query only `nQryId`, `hResult`, `oServer`, `End` and `Refresh`.
+//
+// Messages: every method but the factories is also answered by name through `Send` ("End",
+// "SqlQuery", ...); the class has no on-error method, so another name raises the "BASE"
+// error "Message not found" (1004, 1005 for an assignment).
+//
+// Not thread-safe: a server, its connection and its queries stay on one thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kestrel/handle.hpp"
+#include "kestrel/object.hpp"
+#include "kestrel/server_registry.hpp"
+#include "kestrel/value.hpp"
+
+namespace kestrel {
+
+class TKestrelQry;
+
+// The pending internal error code of a server: reads and assigns as a number, and remembers
+// whether the code stored last is still to be reported. Storing a code above 0 makes it
+// pending; the server's next `CheckError()` without a code takes it off, reported or not, so
+// a stored code is reported at most once while the number stays readable.
+class PendingErrorCode {
+ public:
+  PendingErrorCode& operator=(int code) {
+    code_ = code;
+    pending_ = code > 0;
+    return *this;
+  }
+  operator int() const { return code_; }
+  // True while the code stored last has not been taken by a check.
+  bool Pending() const { return pending_; }
+  void Take() { pending_ = false; }
+
+ private:
+  int code_ = 0;
+  bool pending_ = false;
+};
+
+// One query in a server's list: the identifier it registered with and the query itself,
+// held weakly.
+struct ListedQuery {
+  std::int64_t nQryId = 0;
+  std::weak_ptr<TKestrelQry> oQuery;
+};
+
+class TKestrelSrv : public Object {
+  struct Passkey {};
+
+ public:
+  // ---- Class-wide data --------------------------------------------------------------
+  static inline std::int64_t nQueryId = 0;   // the last identifier GetQueryId handed out
+  static inline std::int64_t nServerId = 1;  // the number of the next automatic name
+
+  // ---- Data members (public; callers may read and assign them) ----------------------
+  Value bOnError;         // error callback (server, code, internal flag, extra text), or nil
+  Value bOnBackUp;        // progress callback of the backup
+  Value bOnRestore;       // progress callback of the restore
+  Value bOnMultiQry;      // progress callback of statement lists and script files
+  std::string cDBName;    // the current database
+  std::string cPassword;  // account password for connecting; never reported
+  std::string cHost;      // server host for connecting
+  std::string cUser;      // account user for connecting
+  std::string cNameHost;  // the server's name in the registry
+  const std::string cBuild = "22-Sep-10 9:27:25 PM";  // build stamp of the library
+  Value hMysql;                       // the connection handle; nil after End and after a failed connection
+  bool lReConnect = false;            // reconnect when a statement meets a lost connection
+  Value Cargo;                        // free slot for the caller
+  bool lError = false;                // an error was found by the last check
+  Value nFlags;                       // client flags for connecting, as given
+  PendingErrorCode nInternalError;    // the internal error code stored last (internal_errors.hpp)
+  Value nPort;                        // server port for connecting
+  std::vector<ListedQuery> aQueries;  // the queries open on this server, in registration order
+
+  // ---- Creation ---------------------------------------------------------------------
+
+  // A server connected over the network. Stores `cHost`, `cUser` and `cPassword` trimmed,
+  // `nPort` (nil: 3306) and `nFlags` as given, `cDBName` trimmed (nil: ""), `bOnError`;
+  // `lReConnect` on. Connects with them; a failed connection is reported once (the client
+  // library's error number and text, or 9039 when no client object could be made) and then
+  // the server is ended. The server is then named `cNameHost` (a text, unchanged), or "TEMP"
+  // and the next automatic number when `cNameHost` is no text, registered and made the
+  // default server. A report that breaks out (throwing handler) leaves New at the report:
+  // the server is then neither named nor registered.
+  static std::shared_ptr<TKestrelSrv> New(const Value& cHost = {}, const Value& cUser = {},
+                                          const Value& cPassword = {}, const Value& nPort = {},
+                                          const Value& nFlags = {}, const Value& cDBName = {},
+                                          const Value& bOnError = {}, const Value& cNameHost = {});
+
+  // A server on the embedded server, started with `aOptions` (its argument vector; nil: none)
+  // and `aGroups` (option-file groups; nil: none), each unwrapped when passed as an array
+  // holding the list. `cDBName` is stored unchanged; host, user, password, port and flags
+  // stay empty and `lReConnect` off. In the `kestrel` flavour (Connector/C) there is no
+  // embedded server: the connection fails with 9039. Otherwise as `New`.
+  static std::shared_ptr<TKestrelSrv> Embedded(const Value& cDBName = {}, const Value& aOptions = {},
+                                               const Value& aGroups = {}, const Value& bOnError = {},
+                                               const Value& cNameHost = {});
+
+  // REQUIRES: made by New or Embedded (the passkey keeps others out).
+  explicit TKestrelSrv(Passkey) {}
+
+  // ---- Connection -------------------------------------------------------------------
+
+  // A new network connection with the given parameters, each nil one taking the data
+  // member of its name. Stores nothing and checks nothing: a failed connect gives a handle
+  // on which the error can be read.
+  Handle Connect(const Value& cHost = {}, const Value& cUser = {}, const Value& cPassword = {},
+                 const Value& nPort = {}, const Value& nFlags = {}, const Value& cDBName = {}) const;
+
+  // Replaces the connection with a new one made by Connect() (the old one closes when no
+  // one else holds it). When the new connection fails, that failure is reported (once, as an
+  // ordinary error) and the queries are left as they are; otherwise every listed query gets
+  // this server as `oServer` and is refreshed on the new connection. The failed statement is
+  // not run again; `lError` stays as the check set it. A lost connection met while
+  // reconnecting is reported as an ordinary error, once, and starts no further reconnect.
+  void ReConnect();
+
+  // Ends the server: when it holds a connection, ends every query listed when End starts
+  // (each removes itself from `aQueries`) and drops the connection; then removes this
+  // server's own registry entry, if it has one. The default server does not change; the
+  // other members keep their values. A second End changes nothing.
+  void End();
+
+  // ---- Statements -------------------------------------------------------------------
+
+  // Runs `cSql`, sent unchanged (its whole byte length, NUL bytes included); it reads no
+  // result set (the caller stores one before its next statement). True when the server ran
+  // it. False after a report: 9006 (stored) when `cSql` is no text or blank; otherwise the
+  // server's error, or 9039 without a connection. A statement lost with its connection is a
+  // failure even when the reconnect succeeds.
+  bool SqlQuery(const Value& cSql = {});
+
+  // The same as SqlQuery.
+  bool Execute(const Value& cSql = {});
+
+  // ---- Error checking ----------------------------------------------------------------
+
+  // Decides whether an error stands and reports it. The code: 9039 when the server holds no
+  // connection (whatever `nError` is); else `nError` when given (reported as a server error
+  // even when it is an internal code); else the connection's error number (ErrorNo, which
+  // clears `lError`), or, when that is 0, the pending internal code (reported with the
+  // internal flag). A check without a code takes the pending internal code off, so a stored
+  // code is reported once. A code other than 0 sets `lError`; with `lError` set:
+  //   2006 or 2013 with `lReConnect` on, outside a reconnect: ReConnect(), nothing reported;
+  //   else `bOnError` (a closure) is called with (this server, code, internal flag, cExtra);
+  //   else KESTREL_DEFERROR(this server, code, internal flag, cExtra).
+  // `nInternalError` keeps its number.
+  void CheckError(const Value& nError = {}, const Value& cExtra = {});
+
+  // Sets `lError` false and returns the connection's error number (0 without a connection).
+  int ErrorNo();
+  // The connection's error text; "" without a connection or error.
+  std::string ErrorTxt() const;
+  // The server's version text; "" without a connection.
+  std::string GetServerInfo() const;
+  // The client library's version text; "" when the server holds no connection handle.
+  std::string GetClientInfo() const;
+  // True when the connection answers; else reports (CheckError) and gives false.
+  bool Ping();
+  // The next result of a multi-statement call: 0 when one is ready, -1 when there is none,
+  // 1 on an error or without a connection. Reports nothing.
+  int NextResult();
+
+  // ---- Queries ----------------------------------------------------------------------
+
+  // A new query identifier: the class-wide counter plus 1, unique in the process (from 1).
+  std::int64_t GetQueryId();
+  // Lists `oQuery` (under its current `nQryId`) and returns it; nullptr is not listed.
+  std::shared_ptr<TKestrelQry> AddQuery(std::shared_ptr<TKestrelQry> oQuery);
+  // Removes the first listed query registered as `nQryId` and drops its result (`hResult`
+  // becomes nil); the query itself is not ended. An identifier that is not listed changes
+  // nothing. Safe to call while that query is being destroyed.
+  void CloseQuery(const Value& nQryId = {});
+  // CloseQuery for every query listed when it starts; `aQueries` is empty afterwards.
+  void CloseAllQuery();
+  // A new query on this server (TKestrelQry::New with `cQuery` and this server): it joins the
+  // query list and, unless `cQuery` (trusted SQL) is nil, runs and loads at once. The caller
+  // ends it; the server's End ends it when it is still listed.
+  std::shared_ptr<TKestrelQry> Query(const Value& cQuery = {});
+
+  // ---- Registry ---------------------------------------------------------------------
+
+  // Renames this server's own registry entry, and `cNameHost`, to `cName` unchanged (no
+  // trimming, no test for names in use). Changes nothing when the server has no entry
+  // (ended) or `cName` is no text.
+  void SetNameServer(const Value& cName = {});
+
+  const MethodTable& Methods() const override;
+
+ private:
+  static std::shared_ptr<TKestrelSrv> Make();
+  std::shared_ptr<TKestrelSrv> Self();
+  // This server as a value, for callbacks and settings that take values.
+  Value SelfValue();
+  // Reports a failed connection, ends the server then, and registers it.
+  void Start(const Value& cNameHost);
+  bool HasConnection() const;
+  // True when this failure is a lost connection met during a reconnect that was already
+  // reported once.
+  bool AlreadyReportedInReconnect(int code);
+  void Report(int code, bool internal, const Value& cExtra);
+
+  bool reconnecting_ = false;
+  bool lostReportedInReconnect_ = false;
+};
+
+// Builds the error object of a failure and hands it to the current error handler; returns
+// what the handler returns (a handler may also break out by throwing). With `lInternal`
+// true: subsystem "TKESTREL", description "Internal Error"; else subsystem "MYSQL" and the
+// error text of `oServer`'s connection ("" when `oServer` is nullptr or has no
+// connection). The description goes on with one blank and `cExtra` ("" when nil or no
+// text), password literals masked. General code 0, subcode `nError`, severity 2, operation
+// "", neither retry, default nor substitution allowed.
+Value KESTREL_DEFERROR(const std::shared_ptr<TKestrelSrv>& oServer = nullptr, const Value& nError = {},
+                       const Value& lInternal = {}, const Value& cExtra = {});
+
+}  // namespace kestrel

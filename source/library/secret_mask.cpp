@@ -1,0 +1,93 @@
+#include "library/secret_mask.hpp"
+
+namespace kestrel::detail {
+
+namespace {
+
+constexpr std::string_view kMask = "'***'";
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::size_t SkipSpaces(std::string_view text, std::size_t at) {
+  while (at < text.size() && IsSpace(text[at])) ++at;
+  return at;
+}
+
+// True when `keyword` (upper case) stands at `at`, without regard to case.
+bool KeywordAt(std::string_view text, std::size_t at, std::string_view keyword) {
+  if (at + keyword.size() > text.size()) return false;
+  for (std::size_t i = 0; i < keyword.size(); ++i) {
+    char c = text[at + i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != keyword[i]) return false;
+  }
+  return true;
+}
+
+// The end of the literal that starts at `at`.
+std::size_t LiteralEnd(std::string_view text, std::size_t at) {
+  const char open = text[at];
+  if (open == '\'' || open == '"') {
+    for (std::size_t i = at + 1; i < text.size(); ++i) {
+      if (text[i] == '\\') {
+        ++i;
+      } else if (text[i] == open) {
+        if (i + 1 < text.size() && text[i + 1] == open) {
+          ++i;
+        } else {
+          return i + 1;
+        }
+      }
+    }
+    return text.size();
+  }
+  std::size_t i = at;
+  while (i < text.size() && !IsSpace(text[i]) && text[i] != ',' && text[i] != ';' && text[i] != '(' &&
+         text[i] != ')') {
+    ++i;
+  }
+  return i;
+}
+
+// Where the password literal starts when a password keyword stands at `at`; npos otherwise.
+std::size_t PasswordLiteralAt(std::string_view text, std::size_t at) {
+  if (KeywordAt(text, at, "IDENTIFIED")) {
+    std::size_t next = SkipSpaces(text, at + 10);
+    if (next == at + 10 || !KeywordAt(text, next, "BY")) return std::string_view::npos;
+    next = SkipSpaces(text, next + 2);
+    if (KeywordAt(text, next, "PASSWORD")) {
+      const std::size_t afterKeyword = SkipSpaces(text, next + 8);
+      // PASSWORD( is masked when the scan reaches it.
+      if (afterKeyword < text.size() && text[afterKeyword] == '(') return std::string_view::npos;
+      return afterKeyword;
+    }
+    return next;
+  }
+  if (KeywordAt(text, at, "PASSWORD")) {
+    const std::size_t next = SkipSpaces(text, at + 8);
+    if (next < text.size() && text[next] == '(') return SkipSpaces(text, next + 1);
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+std::string MaskPasswords(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t literal = PasswordLiteralAt(text, i);
+    if (literal == std::string_view::npos || literal >= text.size()) {
+      out += text[i++];
+      continue;
+    }
+    out.append(text.substr(i, literal - i));
+    const std::size_t end = LiteralEnd(text, literal);
+    if (end > literal) out.append(kMask);
+    i = end;
+  }
+  return out;
+}
+
+}  // namespace kestrel::detail

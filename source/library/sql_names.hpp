@@ -1,0 +1,17 @@
+// SQL names: identifiers written into generated statements so that no name can change the
+// statement. Internal to the library.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kestrel::detail {
+
+// `name` between backticks, each backtick inside doubled: `a``b`. The bytes are otherwise
+// kept as they are (no trimming, no case change).
+std::string QuoteName(std::string_view name);
+
+// A possibly qualified name ("db.table") quoted part by part at each ".": `db`.`table`.
+std::string QuoteQualifiedName(std::string_view name);
+
+}  // namespace kestrel::detail

@@ -1,0 +1,83 @@
+// TKestrelSrv: deciding and reporting failures.
+#include <string>
+#include <utility>
+
+#include "kestrel/binding.hpp"
+#include "kestrel/error.hpp"
+#include "kestrel/internal_errors.hpp"
+#include "kestrel/tkestsrv.hpp"
+#include "library/secret_mask.hpp"
+
+namespace kestrel {
+
+namespace {
+
+// The binding's kind tag of connection handles.
+constexpr std::string_view kConnectionKind = "connection";
+
+constexpr int kServerGoneAway = 2006;
+constexpr int kServerLost = 2013;
+
+bool IsLostConnection(int code) { return code == kServerGoneAway || code == kServerLost; }
+
+}  // namespace
+
+bool TKestrelSrv::HasConnection() const { return hMysql.AsHandle().Is(kConnectionKind); }
+
+void TKestrelSrv::CheckError(const Value& nError, const Value& cExtra) {
+  bool internal = false;
+  int code = 0;
+  if (!HasConnection()) {
+    code = kErrNoConnection;
+  } else if (nError.IsNil()) {
+    code = ErrorNo();
+  } else {
+    code = static_cast<int>(nError.AsNumber().AsInt());
+  }
+  if (code != 0) {
+    lError = true;
+  } else if (nInternalError.Pending()) {
+    code = nInternalError;
+    internal = true;
+    lError = true;
+  }
+  if (nError.IsNil() || internal) nInternalError.Take();
+  if (!lError) return;
+  if (IsLostConnection(code) && lReConnect && !reconnecting_) {
+    ReConnect();
+    return;
+  }
+  if (AlreadyReportedInReconnect(code)) return;
+  Report(code, internal, cExtra);
+}
+
+bool TKestrelSrv::AlreadyReportedInReconnect(int code) {
+  if (!reconnecting_ || !IsLostConnection(code)) return false;
+  if (lostReportedInReconnect_) return true;
+  lostReportedInReconnect_ = true;
+  return false;
+}
+
+void TKestrelSrv::Report(int code, bool internal, const Value& cExtra) {
+  if (bOnError.IsClosure()) {
+    bOnError.AsClosure().Call(Args{SelfValue(), Value(code), Value(internal), cExtra});
+    return;
+  }
+  KESTREL_DEFERROR(Self(), code, internal, cExtra);
+}
+
+Value KESTREL_DEFERROR(const std::shared_ptr<TKestrelSrv>& oServer, const Value& nError,
+                       const Value& lInternal, const Value& cExtra) {
+  const bool internal = lInternal.AsLogical();
+  // Masked part by part: the server's text quotes a statement back inside quotes of its own.
+  std::string description = internal  ? std::string("Internal Error")
+                            : oServer ? detail::MaskPasswords(oServer->ErrorTxt())
+                                      : std::string();
+  description += ' ';
+  description += detail::MaskPasswords(cExtra.AsText());
+  Error error(internal ? "TKESTREL" : "MYSQL", static_cast<int>(nError.AsNumber().AsInt()),
+              std::move(description));
+  return RaiseError(error);
+}
+
+}  // namespace kestrel
