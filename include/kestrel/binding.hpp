@@ -13,7 +13,11 @@
 //   logical - true only for the logical true;
 //   connection / result handle - a handle of that kind that holds its object; anything
 //             else (nil, the empty handle, the other kind of handle) is none, and the
-//             function returns its neutral result without calling the client library.
+//             function returns its neutral result without calling the client library:
+//             status calls 1, counts and error numbers 0, texts "", _SETMULTISTATEMENT
+//             true, the result and field-list calls the empty handle, the lists {}, a
+//             fetch its array of nils, a seek nothing, the searches 0; MYSQLESCAPE then
+//             escapes as VAL2ESCAPE does.
 //
 // Connection and result handles close the connection (mysql_close) or free the result
 // (mysql_free_result) exactly once, when their last copy goes. There is no other way to
@@ -37,7 +41,8 @@ namespace kestrel {
 // ---- Connections and server calls -------------------------------------------------------
 
 // Status results (MYSQLSELECTDB, MYSQLQUERY, MYSQLCOMMIT, MYSQLROLLBACK, MYSQLPING) are 0 for
-// success and 1 for every failure, also where the client library says -1.
+// success and 1 for every failure, also where the client library says -1, and 1 without a
+// connection.
 //
 // MYSQLCONNECT: a connection handle whether the connect succeeded or not (read the failure
 // with MYSQLGETERRNO/MYSQLERROR); the empty handle only when no client object could be
@@ -51,21 +56,29 @@ Handle MYSQLCONNECT(const Value& cHost = {}, const Value& cUser = {}, const Valu
 // the connect fails (the server keeps running); the empty handle when the server did not
 // start (in the `kestrel` flavour always) or no client object could be made.
 Value MYSQLEMBEDDED(const Value& cDBName = {}, const Value& aOptions = {}, const Value& aGroups = {});
+// MYSQLSELECTDB: makes cDBName (the empty name when it is no text) the default database.
 int MYSQLSELECTDB(const Value& hMysql = {}, const Value& cDBName = {});
 // MYSQLQUERY: sends the first nLen bytes of cQuery (NUL bytes included; at most the whole
-// text). A count of 0 or less, or one that is no number, sends the empty statement, which
-// the server refuses with "Query was empty".
+// text; a cQuery that is no text is the empty text). A count of 0 or less, or one that is
+// no number, sends the empty statement, which the server refuses with "Query was empty".
 int MYSQLQUERY(const Value& hMysql = {}, const Value& cQuery = {}, const Value& nLen = {});
 int MYSQLCOMMIT(const Value& hMysql = {});
 int MYSQLROLLBACK(const Value& hMysql = {});
 int MYSQLPING(const Value& hMysql = {});
-// MYSQL_NEXT_RESULT: 0 a further result is ready, -1 no further result, 1 failure.
+// MYSQL_NEXT_RESULT: 0 a further result is ready, -1 no further result, 1 failure (and
+// without a connection).
 int MYSQL_NEXT_RESULT(const Value& hMysql = {});
+// MYSQLFIELDCOUNT: the column count of the connection's last statement (0 for a statement
+// without a result set, and without a connection).
 int MYSQLFIELDCOUNT(const Value& hMysql = {});
+// MYSQLGETERRNO / MYSQLERROR: the error number / text of the connection's last client call;
+// 0 / "" when it succeeded, and without a connection. Reading them clears nothing.
 int MYSQLGETERRNO(const Value& hMysql = {});
 std::string MYSQLERROR(const Value& hMysql = {});
-// MYSERVERINFO: "" when the connect of this handle failed.
+// MYSERVERINFO: the connected server's version text; "" when the connect of this handle
+// failed, and without a connection.
 std::string MYSERVERINFO(const Value& hMysql = {});
+// MYCLIENTINFO: the client library's version text.
 std::string MYCLIENTINFO();
 // _SETMULTISTATEMENT: a non-zero number switches multi-statement execution on, anything
 // else off. True when the client call failed (or without a connection), false on success.
@@ -75,13 +88,20 @@ bool _SETMULTISTATEMENT(const Value& hMysql = {}, const Value& nOn = {});
 
 // Result handles position any row in constant time (an index of the rows is built once,
 // when the result is stored).
-// MYSQLSTORERESULT: the empty handle when the last statement gave no result set (then
-// MYSQLFIELDCOUNT is 0) or storing failed.
+// MYSQLSTORERESULT: the last statement's rows, stored on the client; the empty handle when
+// the last statement gave no result set (then MYSQLFIELDCOUNT is 0), when storing failed
+// (MYSQLFIELDCOUNT above 0), or without a connection.
 Handle MYSQLSTORERESULT(const Value& hMysql = {});
+// MYSQLLISTFIELDS: a result without rows that describes the columns of table cTable (the
+// empty name when it is no text) whose names match the LIKE pattern cMask (every column
+// when cMask is no text), defaults included; the empty handle on failure or without a
+// connection. cTable and cMask go to the client library's field-list command, not into SQL.
 Handle MYSQLLISTFIELDS(const Value& hMysql = {}, const Value& cTable = {}, const Value& cMask = {});
+// MYSQLNUMROWS: the row count of the stored result, full 64-bit range; 0 without a result.
 std::int64_t MYSQLNUMROWS(const Value& hResult = {});
-// MYSQLDATASEEK: puts the cursor at the 0-based row nRow; a row at or past the row count,
-// or a negative one, leaves it past the last row.
+// MYSQLDATASEEK: puts the cursor at the 0-based row nRow (a number, else 0); a row at or
+// past the row count, or a negative one, leaves it past the last row. Without a result it
+// does nothing.
 void MYSQLDATASEEK(const Value& hResult = {}, const Value& nRow = {});
 // MYSQLFETCHROW: the row at the cursor, then the cursor moves on. With one argument the row
 // has the result's column count; with two, `nCols` elements (nil or a text count 0; columns
@@ -91,32 +111,57 @@ Array MYSQLFETCHROW(const Value& hResult);
 Array MYSQLFETCHROW(const Value& hResult, const Value& nCols);
 // MYSQLLISTDBS / MYSQLLISTTBLS: the names of the databases / of the current database's
 // tables, filtered by the LIKE pattern cMask when it is a text (escaped with the
-// connection's escape before it goes into SHOW ... LIKE); {} on failure.
+// connection's escape before it goes into SHOW ... LIKE; every name when it is no text);
+// {} on failure and without a connection (the failure is read from the connection).
 Array MYSQLLISTDBS(const Value& hMysql = {}, const Value& cMask = {});
 Array MYSQLLISTTBLS(const Value& hMysql = {}, const Value& cMask = {});
-// MYSQLRESULTSTRUCTURE: per column {name (lower case), table (lower case unless
-// lCaseSensitive), default ("" when none), type code, defined width, widest value, flags,
-// decimals, one-letter type ("L" for TINY and BIT when lLogical)}; elements 4 to 8 are
-// signed 32-bit numbers.
+// MYSQLRESULTSTRUCTURE: per column, in result order, {name (lower case), table (lower case
+// unless lCaseSensitive; "" when none), default ("" when none; only a MYSQLLISTFIELDS
+// result has defaults), type code, defined width, widest value, flags, decimals,
+// one-letter type ("L" for TINY and BIT when lLogical)}; elements 4 to 8 are signed 32-bit
+// numbers (a width of 4294967295 reads as -1). Lower-casing changes A to Z only. {} without
+// a result.
 Array MYSQLRESULTSTRUCTURE(const Value& hResult = {}, const Value& lCaseSensitive = {}, const Value& lLogical = {});
 
 // ---- Escaping, flag test and whole-file reading -----------------------------------------
 
-// VAL2ESCAPE escapes without a connection; MYSQLESCAPE with the connection's character set
-// and SQL mode, or as VAL2ESCAPE without one. "" for an empty text or one that is no text.
+// VAL2ESCAPE escapes without a connection (it knows neither a connection's character set
+// nor its SQL mode); MYSQLESCAPE with the connection's character set and SQL mode, or as
+// VAL2ESCAPE without one. Each turns NUL, line feed, carriage return, backslash, single
+// quote, double quote and Ctrl+Z into a backslash sequence (under NO_BACKSLASH_ESCAPES the
+// connection's escape only doubles each single quote) and adds no quotes. "" for the text
+// "" or one that is no text.
 std::string VAL2ESCAPE(const Value& cText = {});
 std::string MYSQLESCAPE(const Value& cText = {}, const Value& hMysql = {});
+// MYAND: the bitwise AND of the two arguments read as signed 32-bit numbers (anything that
+// is no number reads as 0), a signed 32-bit number.
 std::int64_t MYAND(const Value& nValue = {}, const Value& nMask = {});
-// K_READFILE: the whole content of the file, byte for byte; "" on every failure and for an
-// empty file.
+// K_READFILE: the whole content of the file cFileName, byte for byte, however large; ""
+// on every failure (a name that is no text or empty, a file that cannot be opened or
+// read) and for an empty file. Reports nothing.
 std::string K_READFILE(const Value& cFileName = {});
 
 // ---- Row search over a stored result -----------------------------------------------------
 
 // Searches give the 1-based record number of the first matching row in records
-// nStart..nEnd (clamped to the result), or 0. MYSEEK2 and MYLOCATE halve a range sorted by
-// byte order (ascending; MYSEEK2 also descending); MYFIND scans it. A column number that is
-// no column of the result gives 0.
+// nStart..nEnd, or 0 (also without a result, for an empty range, and when aFields or aKeys
+// is no array). nStart defaults to 1 and nEnd to the row count when they are no numbers;
+// the range is clamped to the result's rows. Nothing goes to the server; the searches
+// move the result's cursor (seek before the next fetch).
+//
+// Texts compare byte by byte as unsigned values, each up to its first NUL (a proper
+// beginning is the lower text). A beginning comparison takes as many bytes of the value as
+// the key has, so a value matches when it begins with the key and the empty key matches
+// every value it meets. Keys that are no text are the empty key. Case-insensitive
+// comparisons lower A to Z only. A column number that is no column of the result gives 0.
+//
+// MYSEEK2 halves a range sorted on column nColumn, ascending or (lDescending) descending:
+// a NULL or empty value is below every key; otherwise the whole value is compared with
+// cKey, or in soft mode (lSoft) its lower-cased beginning with the lower-cased key.
+// MYLOCATE halves a range sorted ascending on the columns of aFields in list order; MYFIND
+// scans the range. Both compare the beginning of each column's value with the key at the
+// same position of aKeys (lower-cased when lNoCase), leave out NULL values, and let the
+// first difference decide; a row where no value was compared never matches.
 std::int64_t MYSEEK2(const Value& hResult = {}, const Value& nColumn = {}, const Value& cKey = {},
                      const Value& nStart = {}, const Value& nEnd = {}, const Value& lSoft = {},
                      const Value& lDescending = {});

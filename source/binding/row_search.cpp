@@ -39,10 +39,22 @@ int CompareTexts(std::string_view a, std::string_view b, bool noCase) {
   return a.size() < b.size() ? -1 : 1;
 }
 
-// The beginning of `value` as long as `key` (key already cut at its NUL), compared with it.
-int CompareBeginning(const char* value, unsigned long length, std::string_view key, bool noCase) {
-  const std::string_view beginning(value, std::min<std::size_t>(length, key.size()));
-  return CompareTexts(UpToNul(beginning), key, noCase);
+// A search key: its text up to its first NUL byte, and its whole byte length, which is how
+// much of a value a beginning comparison takes.
+struct SearchKey {
+  std::string_view text;
+  std::size_t length;
+};
+
+SearchKey KeyOf(const Value& arg) {
+  const std::string& key = arg.AsText();
+  return {UpToNul(key), key.size()};
+}
+
+// The beginning of `value` as long as `key`, compared with it.
+int CompareBeginning(const char* value, unsigned long length, const SearchKey& key, bool noCase) {
+  const std::string_view beginning(value, std::min<std::size_t>(length, key.length));
+  return CompareTexts(UpToNul(beginning), key.text, noCase);
 }
 
 // The first position and the end (first position not searched) of a search range.
@@ -101,7 +113,7 @@ std::int64_t Bisect(Range range, bool descending, Compare compare) {
 struct OneColumnCompare {
   StoredResult& result;
   int column;
-  std::string_view key;  // cut at its NUL
+  SearchKey key;
   bool soft;
 
   int operator()(std::int64_t position) const {
@@ -110,7 +122,7 @@ struct OneColumnCompare {
     const char* value = row.values[column];
     const unsigned long length = row.lengths[column];
     if (soft) return CompareBeginning(value, length, key, true);
-    return CompareTexts(UpToNul(std::string_view(value, length)), key, false);
+    return CompareTexts(UpToNul(std::string_view(value, length)), key.text, false);
   }
 };
 
@@ -120,7 +132,7 @@ struct OneColumnCompare {
 struct ColumnsCompare {
   StoredResult& result;
   std::vector<int> columns;
-  std::vector<std::string_view> keys;  // cut at their NUL
+  std::vector<SearchKey> keys;
   bool noCase;
 
   int operator()(std::int64_t position) const {
@@ -149,7 +161,7 @@ bool ReadColumnsAndKeys(const StoredResult& result, const Value& aFields, const 
     const int column = ColumnIndex(result, binding::NumberArg(fields[j]));
     if (column < 0) return false;
     compare.columns.push_back(column);
-    compare.keys.push_back(UpToNul(keys.At(static_cast<std::int64_t>(j)).AsText()));
+    compare.keys.push_back(KeyOf(keys.At(static_cast<std::int64_t>(j))));
   }
   return true;
 }
@@ -178,7 +190,7 @@ std::int64_t MYSEEK2(const Value& hResult, const Value& nColumn, const Value& cK
   if (range.Empty()) return 0;
   const int column = ColumnIndex(*result, binding::NumberArg(nColumn));
   if (column < 0) return 0;
-  const OneColumnCompare compare{*result, column, UpToNul(cKey.AsText()), binding::LogicalArg(lSoft)};
+  const OneColumnCompare compare{*result, column, KeyOf(cKey), binding::LogicalArg(lSoft)};
   return Bisect(range, binding::LogicalArg(lDescending), compare);
 }
 

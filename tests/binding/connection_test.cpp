@@ -33,6 +33,7 @@ TEST(ConnectionArguments, RefusedLoginGivesLiveHandleWithTheClientsError) {
   EXPECT_EQ(MYSERVERINFO(handle), "");
   EXPECT_EQ(MYSQLPING(handle), 1);
   EXPECT_EQ(MYSQLQUERY(handle, "SELECT 1", 8), 1);
+  EXPECT_EQ(MYSQLESCAPE("O'Brien", handle), "O\\'Brien");
 }
 
 TEST(ConnectionArguments, PortAndFlagsAreReadAsNumbersOnly) {

@@ -72,6 +72,9 @@ TEST_F(RowSearch, Seek) {
       {{"a", "b", "b", "c"}, 42, {}, {}, true, false, 1},  // a key that is no text is ""
       {{"a", std::string("b\0z", 3), "c"}, "b", {}, {}, false, false, 2},
       {{"a", "b", "c"}, std::string("b\0q", 3), {}, {}, false, false, 2},
+      // A beginning is as long as the whole key, its bytes after a NUL included.
+      {{"a", "bcd", "c"}, std::string("b\0q", 3), {}, {}, true, false, 0},
+      {{"a", std::string("b\0x", 3), "c"}, std::string("b\0q", 3), {}, {}, true, false, 2},
       {{}, "a", {}, {}, false, false, 0}};
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const SeekCase& c = cases[i];
@@ -120,7 +123,9 @@ TEST_F(RowSearch, LocateAndFind) {
       {{{"abcdef", "q"}}, {1}, {"ABC"}, {}, {}, false, 0, 0},
       {{{"a", "b"}, {Value(), "k"}, {Value(), Value()}}, {1, 2}, {"z", "k"}, {}, {}, false, 2, 2},
       {{{Value(), Value()}, {"x", "y"}}, {1, 2}, {"", ""}, {}, {}, false, 2, 2},
-      {{{Value(), "a"}, {"", "b"}}, {1}, {""}, {}, {}, false, 2, 2}};
+      {{{Value(), "a"}, {"", "b"}}, {1}, {""}, {}, {}, false, 2, 2},
+      {{{"abc", "q"}}, {1}, {std::string("ab\0z", 4)}, {}, {}, false, 0, 0},
+      {{{std::string("ab\0c", 4), "q"}}, {1}, {std::string("ab\0z", 4)}, {}, {}, false, 1, 1}};
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const ColumnsCase& c = cases[i];
     SCOPED_TRACE("case " + std::to_string(i));
