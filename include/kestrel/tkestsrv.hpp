@@ -16,7 +16,8 @@
 //
 // Lost connections: a statement that fails with 2006 (server gone) or 2013 (connection lost)
 // while `lReConnect` is on opens a new connection with the stored parameters and reports
-// nothing; the statement itself stays a failure. Reconnection never nests.
+// nothing (only a new connection that fails is reported, once); the statement itself stays
+// a failure. Reconnection never nests.
 //
 // Passwords: `cPassword` is held for reconnecting and never written to an error object; a
 // text that goes into an error object has the literal after IDENTIFIED BY and PASSWORD(
@@ -146,7 +147,7 @@ class TKestrelSrv : public Object {
   // reconnecting is reported as an ordinary error, once, and starts no further reconnect.
   void ReConnect();
 
-  // Ends the server: when it holds a connection, ends every query listed when End starts
+  // Ends the server: when `hMysql` is not nil, ends every query listed when End starts
   // (each removes itself from `aQueries`) and drops the connection; then removes this
   // server's own registry entry, if it has one. The default server does not change; the
   // other members keep their values. A second End changes nothing.
@@ -169,9 +170,11 @@ class TKestrelSrv : public Object {
   // Decides whether an error stands and reports it. The code: 9039 when the server holds no
   // connection (whatever `nError` is); else `nError` when given (reported as a server error
   // even when it is an internal code); else the connection's error number (ErrorNo, which
-  // clears `lError`), or, when that is 0, the pending internal code (reported with the
-  // internal flag). A check without a code takes the pending internal code off, so a stored
-  // code is reported once. A code other than 0 sets `lError`; with `lError` set:
+  // clears `lError`). When that code is 0 (an explicit 0 too) and an internal code is
+  // pending, the pending code is used, with the internal flag. A check without a code, and
+  // one that uses the pending code, takes it off, so a stored code is reported once. A code
+  // other than 0 sets `lError`; a 0 leaves it as it was (an explicit 0 while `lError` is
+  // still set is reported as 0). With `lError` set:
   //   2006 or 2013 with `lReConnect` on, outside a reconnect: ReConnect(), nothing reported;
   //   else `bOnError` (a closure) is called with (this server, code, internal flag, cExtra);
   //   else KESTREL_DEFERROR(this server, code, internal flag, cExtra).
@@ -184,7 +187,8 @@ class TKestrelSrv : public Object {
   std::string ErrorTxt() const;
   // The server's version text; "" without a connection.
   std::string GetServerInfo() const;
-  // The client library's version text; "" when the server holds no connection handle.
+  // The client library's version text; "" when `hMysql` is nil (after End or a failed
+  // connection).
   std::string GetClientInfo() const;
   // True when the connection answers; else reports (CheckError) and gives false.
   bool Ping();
@@ -221,8 +225,6 @@ class TKestrelSrv : public Object {
  private:
   static std::shared_ptr<TKestrelSrv> Make();
   std::shared_ptr<TKestrelSrv> Self();
-  // This server as a value, for callbacks and settings that take values.
-  Value SelfValue();
   // Reports a failed connection, ends the server then, and registers it.
   void Start(const Value& cNameHost);
   bool HasConnection() const;

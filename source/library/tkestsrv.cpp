@@ -56,8 +56,6 @@ std::shared_ptr<TKestrelSrv> TKestrelSrv::Self() {
   return std::static_pointer_cast<TKestrelSrv>(shared_from_this());
 }
 
-Value TKestrelSrv::SelfValue() { return Value(shared_from_this()); }
-
 std::shared_ptr<TKestrelSrv> TKestrelSrv::New(const Value& cHost, const Value& cUser, const Value& cPassword,
                                               const Value& nPort, const Value& nFlags, const Value& cDBName,
                                               const Value& bOnError, const Value& cNameHost) {

@@ -60,7 +60,7 @@ bool TKestrelSrv::AlreadyReportedInReconnect(int code) {
 
 void TKestrelSrv::Report(int code, bool internal, const Value& cExtra) {
   if (bOnError.IsClosure()) {
-    bOnError.AsClosure().Call(Args{SelfValue(), Value(code), Value(internal), cExtra});
+    bOnError.AsClosure().Call(Args{Value(Self()), Value(code), Value(internal), cExtra});
     return;
   }
   KESTREL_DEFERROR(Self(), code, internal, cExtra);

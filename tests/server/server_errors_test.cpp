@@ -99,6 +99,21 @@ TEST_F(ServerErrors, HealthyConnectionReportsNothing) {
   EXPECT_EQ(server->NextResult(), -1);
 }
 
+TEST_F(ServerErrors, ConnectStoresNothingAndChecksNothing) {
+  ReportRecorder recorder;
+  const auto server = Connect(recorder.Callback());
+  const Value before = server->hMysql;
+  const Handle refused = server->Connect(Value(), Value(), "wrong password");
+  EXPECT_EQ(MYSQLGETERRNO(refused), 1045);
+  const Handle fresh = server->Connect();
+  EXPECT_EQ(MYSQLGETERRNO(fresh), 0);
+  EXPECT_EQ(MYSQLQUERY(fresh, "DO 1", 4), 0);
+  EXPECT_TRUE(recorder.calls.empty());
+  EXPECT_FALSE(server->lError);
+  EXPECT_TRUE(server->hMysql == before);
+  EXPECT_EQ(server->cPassword, TestServer().password);
+}
+
 TEST_F(ServerErrors, BlankStatementsReport9006OnceEach) {
   ReportRecorder recorder;
   const auto server = Connect(recorder.Callback());
@@ -203,6 +218,87 @@ TEST_F(ServerErrors, PasswordLiteralsNeverReachTheErrorObject) {
     EXPECT_NE(error.description.find("'***'"), std::string::npos) << error.description;
   }
   EXPECT_EQ(recorder.errors[1].description, "Internal Error SET PASSWORD = PASSWORD('***')");
+}
+
+// One state of a healthy server before a check, the check's arguments and what it reports.
+struct CheckCase {
+  const char* name;
+  bool connectionError;  // the connection carries the error of a failed statement (1064)
+  bool lErrorBefore;
+  int pending;  // internal code stored before the check, 0 for none
+  bool lReConnect;
+  Value nError;
+  Value cExtra;
+  bool reported;
+  int code;
+  bool internal;
+  bool lErrorAfter;
+};
+
+TEST_F(ServerErrors, CheckErrorDecidesByConnectionPassedCodeAndPendingCode) {
+  ReportRecorder recorder;
+  const auto server = Connect(recorder.Callback());
+  const Value none;
+  const std::vector<CheckCase> cases = {
+      {"healthy", false, false, 0, true, none, none, false, 0, false, false},
+      {"lError cleared by ErrorNo", false, true, 0, true, none, none, false, 0, false, false},
+      {"connection error", true, false, 0, true, none, "x", true, 1064, false, true},
+      {"pending code", false, false, kErrEmptyStatement, true, none, none, true, kErrEmptyStatement, true,
+       true},
+      {"connection error wins", true, false, kErrEmptyStatement, true, none, none, true, 1064, false, true},
+      {"explicit 0, nothing stands", false, false, 0, true, 0, none, false, 0, false, false},
+      {"explicit 0 while lError stands", false, true, 0, true, 0, none, true, 0, false, true},
+      {"explicit 0 takes the pending code", false, false, kErrPrimaryKeyColumn, true, 0, none, true,
+       kErrPrimaryKeyColumn, true, true},
+      {"passed internal code", false, false, kErrPrimaryKeyColumn, true, kErrStructureTooShort, "y", true,
+       kErrStructureTooShort, false, true},
+      {"passed server code", true, false, 0, true, 1146, none, true, 1146, false, true},
+      {"passed 2006 reconnects", false, false, 0, true, 2006, none, false, 0, false, true},
+      {"passed 2013 reconnects", false, false, 0, true, 2013, none, false, 0, false, true},
+      {"passed 2006 without reconnect", false, false, 0, false, 2006, none, true, 2006, false, true},
+  };
+  for (const CheckCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string sql = c.connectionError ? "SELEC 1" : "DO 1";  // sent past the server object
+    ASSERT_EQ(MYSQLQUERY(server->hMysql, sql, Value(sql.size())), c.connectionError ? 1 : 0);
+    server->lError = c.lErrorBefore;
+    server->nInternalError = c.pending;
+    server->lReConnect = c.lReConnect;
+    recorder.calls.clear();
+
+    server->CheckError(c.nError, c.cExtra);
+
+    ASSERT_EQ(recorder.calls.size(), c.reported ? 1u : 0u);
+    if (c.reported) {
+      EXPECT_EQ(recorder.calls[0].server, server);
+      EXPECT_EQ(recorder.calls[0].code, c.code);
+      EXPECT_EQ(recorder.calls[0].internal, c.internal);
+      EXPECT_EQ(recorder.calls[0].extra, c.cExtra);
+    }
+    EXPECT_EQ(server->lError, c.lErrorAfter);
+    EXPECT_EQ(server->nInternalError, c.pending);
+    EXPECT_TRUE(server->Ping());
+  }
+}
+
+TEST_F(ServerErrors, CheckErrorWithoutConnectionReports9039WhateverTheCode) {
+  ReportRecorder recorder;
+  const auto server = Connect(recorder.Callback());
+  server->hMysql = Handle();  // the empty handle counts as no connection
+  server->nInternalError = kErrEmptyStatement;
+  server->CheckError(Value(), "a");
+  server->CheckError(1064, "b");
+  server->CheckError(0);
+  server->hMysql = Value("no handle");
+  server->CheckError(2006);
+  ASSERT_EQ(recorder.calls.size(), 4u);
+  const std::vector<Value> extras = {"a", "b", Value(), Value()};
+  for (std::size_t i = 0; i < recorder.calls.size(); ++i) {
+    EXPECT_EQ(recorder.calls[i].code, kErrNoConnection) << i;
+    EXPECT_FALSE(recorder.calls[i].internal) << i;
+    EXPECT_EQ(recorder.calls[i].extra, extras[i]) << i;
+  }
+  EXPECT_TRUE(server->lError);
 }
 
 TEST(ServerErrorObject, DefErrorWithoutServerGivesWhatTheHandlerReturns) {
