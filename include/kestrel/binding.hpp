@@ -40,6 +40,11 @@ namespace kestrel {
 
 // ---- Connections and server calls -------------------------------------------------------
 
+// True when `value` is a connection handle that holds its connection: what every function
+// here that expects a connection accepts.
+bool IsConnectionHandle(const Value& value);
+
+
 // Status results (MYSQLSELECTDB, MYSQLQUERY, MYSQLCOMMIT, MYSQLROLLBACK, MYSQLPING) are 0 for
 // success and 1 for every failure, also where the client library says -1, and 1 without a
 // connection.

@@ -1,5 +1,7 @@
 #include "binding/handles.hpp"
 
+#include "kestrel/binding.hpp"
+
 namespace kestrel::binding {
 namespace {
 
@@ -37,3 +39,9 @@ StoredResult* resultParam(const Value& arg) {
 }
 
 }  // namespace kestrel::binding
+
+namespace kestrel {
+
+bool IsConnectionHandle(const Value& value) { return binding::connectionParam(value) != nullptr; }
+
+}  // namespace kestrel

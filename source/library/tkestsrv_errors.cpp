@@ -12,9 +12,6 @@ namespace kestrel {
 
 namespace {
 
-// The binding's kind tag of connection handles.
-constexpr std::string_view kConnectionKind = "connection";
-
 constexpr int kServerGoneAway = 2006;
 constexpr int kServerLost = 2013;
 
@@ -22,7 +19,7 @@ bool IsLostConnection(int code) { return code == kServerGoneAway || code == kSer
 
 }  // namespace
 
-bool TKestrelSrv::HasConnection() const { return hMysql.AsHandle().Is(kConnectionKind); }
+bool TKestrelSrv::HasConnection() const { return IsConnectionHandle(hMysql); }
 
 void TKestrelSrv::CheckError(const Value& nError, const Value& cExtra) {
   bool internal = false;
