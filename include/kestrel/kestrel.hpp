@@ -18,3 +18,5 @@
 #include "kestrel/sql_builders.hpp"
 #include "kestrel/server_registry.hpp"
 #include "kestrel/tkestsrv.hpp"
+#include "kestrel/tkestqry.hpp"
+#include "kestrel/tkestrow.hpp"

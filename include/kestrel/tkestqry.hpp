@@ -1,8 +1,43 @@
 // TKestrelQry: a SELECT's whole result held on the client as a navigable record set.
+//
+// A query runs one SQL text on one server object (`oServer`) and stores the whole result
+// on the client side: the row count is known at once, and any row is read by its number at
+// the same cost wherever it stands. The query has a cursor (`nRecNo`, 1-based) with end
+// and begin flags, two row buffers (`hRow` current values, `hOldRow` values as loaded) and
+// the current row as fetched (`aRowOriginal`); field values come back converted by their
+// column's one-letter value type. It also keeps its SELECT cut into clauses (`aColumns`,
+// `aTables`, `cWhere`, `cGroup`, `cHaving`, `cOrder`, `cLimit`), from which it rebuilds its
+// statement when a clause changes or it is refreshed.
+//
+// Typical use:
+//   auto q = TKestrelQry::New("SELECT id, name FROM person", srv);
+//   while (!q->Eof()) { Value id = q->FieldGet(1); Value name = q->FieldGet("name"); q->Skip(); }
+//   q->End();
+//
+// Failures. "Reports code N" below means: sets the server's `nInternalError` to N and calls
+// its `CheckError()` without arguments, which hands the error to the server's `bOnError`
+// or to the current error handler (kestrel/error.hpp). The initial handler throws the
+// Error as a C++ exception; with a handler that returns, the operation goes on and gives
+// the neutral result stated. Server errors of the statements a query sends are reported
+// by the server's `SqlQuery`.
+//
+// Trusted SQL: the statement text and every clause text (columns, tables, WHERE, GROUP BY,
+// HAVING, ORDER BY, LIMIT) are SQL written by the caller; they run as they stand and are
+// never quoted or escaped.
+//
+// Column properties: through `Send`, the result's column names read and write like
+// properties of the query ("name" reads the column, "_name" with a value writes it); the
+// query's own members and methods answer first.
+//
+// Ownership: a query holds its server; the server's query list does not keep it alive.
+// A query destroyed without `End` leaves its server's list on the way. Not thread-safe: a
+// query and its server stay on one thread.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "kestrel/object.hpp"
 #include "kestrel/value.hpp"
@@ -10,18 +45,264 @@
 namespace kestrel {
 
 class TKestrelSrv;
+class TKestrelRow;
+namespace detail {
+struct ColumnPlan;
+struct QueryRows;
+}  // namespace detail
 
 class TKestrelQry : public Object {
  public:
-  // ---- What the server object uses of its queries ----
-  std::int64_t nQryId = 0;               // identifier given by the server
-  Value hResult;                         // result handle of the stored result
-  std::shared_ptr<TKestrelSrv> oServer;  // the server this query belongs to
+  // ---- Creation and ending -------------------------------------------------------------
 
-  // Ends the query: unregisters it from its server and drops its result.
+  // A new query on `uServer`: a server object, a server's registry name (compared without
+  // regard to case), or nil for the default server. The query takes an identifier from
+  // the server and joins its query list; then, unless `cQuery` is nil, it runs `cQuery`
+  // and loads its result (LoadQuery with re-parse), whatever the outcome of the load.
+  // Returns nullptr when no server is found (no default server, a name not in the
+  // registry, an object that is no server, any other kind of value): 9035 is then reported
+  // through KESTREL_DEFERROR without a server.
+  static std::shared_ptr<TKestrelQry> New(const Value& cQuery = {}, const Value& uServer = {});
+
+  // Leaves the server's query list (its CloseQuery drops `hResult`) when still in it.
+  ~TKestrelQry() override;
+
+  // Ends the query: the server's CloseQuery drops `hResult` and removes the query from the
+  // server's list when it is in it; then `oRow` is dropped. A second call changes nothing
+  // else. The query stays usable as an object; every row read then reports 9014.
   void End();
-  // Loads the query again on its server (after a reconnect).
-  void Refresh();
+
+  // ---- Loading and clauses -------------------------------------------------------------
+
+  // Runs `cQuery` and loads its result. Calls `bOnLoadQuery` (with the query) first; sends
+  // the text through the server's SqlQuery: on failure (an empty text reports 9006; a
+  // server error is reported by SqlQuery) nothing else changes. Then, when `lBuildDatas`
+  // is not false (nil: true), re-parses `cQuery` into the clause members (BuildDatas);
+  // replaces the stored result, `aStructure`, `nRecCount`, `nFCount`, makes both row
+  // buffers case-insensitive with every column's key ("_" + name, nil), and reads row
+  // `nRecNo` (at least 1, clamped to the new row count). A statement that should have
+  // given a result set but stored none is reported through the server's CheckError(); a
+  // statement that gives no result set (an UPDATE) reports nothing. Either way the query
+  // then holds no result and stands at its end (`lEof` true), so no loop over it runs on.
+  void LoadQuery(const Value& lBuildDatas = {});
+
+  // Loads the next result of a text that held several statements (the server's
+  // multi-statement option on). No further result: nothing changes, nothing is reported.
+  // An error of the server's NextResult is reported through its CheckError(); the query
+  // keeps its result. Otherwise calls `bOnLoadQuery` and loads that result as LoadQuery
+  // does after its statement ran (no statement sent, no re-parse).
+  void LoadNextQuery();
+
+  // The clause splitter: cuts `cQuery` (nil: the member `cQuery`) into the clause members.
+  // Words are separated by any run of blanks, tabs and line breaks; quoted literals,
+  // comments and parenthesised parts are opaque, so nothing inside them becomes a clause.
+  // `aColumns` is always replaced by the SELECT list; `aTables`, `cWhere`, `cGroup`,
+  // `cHaving`, `cOrder` and `cLimit` are filled only while empty; list entries are cut at
+  // top-level commas and keep their blanks. DESC and ASC after an ORDER BY of this text
+  // are appended to `cOrder` in upper case. With `lPagination` false, a LIMIT whose
+  // numeric value is at most 1 leaves `cLimit` "". A value that is no text splits nothing.
+  // Never changes the member `cQuery`.
+  void BuildDatas(const Value& cQuery = {});
+
+  // Stores the seven clause values in the members of the same names (nil: an empty array
+  // for the lists, "" for the texts; a list that is no array counts as an empty array) and
+  // returns the SELECT text that BUILDQUERY builds from them and `lWithRollUp`. Runs
+  // nothing; leaves `cQuery` alone.
+  std::string BuildQuery(const Value& aColumns = {}, const Value& aTables = {}, const Value& cWhere = {},
+                         const Value& cGroup = {}, const Value& cHaving = {}, const Value& cOrder = {},
+                         const Value& cLimit = {}, const Value& lWithRollUp = {});
+
+  // Rebuilds `cQuery` from the clause members (BUILDQUERY) and loads it with
+  // LoadQuery(`lBuildDatas`, nil: false). A query whose text was never split (its first
+  // load failed) is loaded with its own `cQuery` instead, re-parsed. Returns `cQuery`,
+  // also when the load failed.
+  std::string Refresh(const Value& lBuildDatas = {});
+
+  // Replaces one clause: `nType` 1 cWhere, 2 cGroup, 3 cHaving, 4 cOrder (the member gets
+  // `uValue` as it comes, nil included), 5 cLimit (a text is stored, a number as its
+  // decimal text, any other kind leaves it); any other `nType` stores nothing. Then
+  // rebuilds `cQuery` through BuildQuery, unless `bOnNewFilter` is set and, called with
+  // (query, nType), returns anything but true: then re-parses `cQuery` (BuildDatas). Then,
+  // when `lRefresh` is not false (nil: true), LoadQuery(false). Returns the clause's
+  // previous value (nil for an unknown `nType`).
+  Value SetNewFilter(const Value& nType = {}, const Value& uValue = {}, const Value& lRefresh = {});
+  Value SetWhere(const Value& cWhere = {}, const Value& lRefresh = {});
+  Value SetGroup(const Value& cGroup = {}, const Value& lRefresh = {});
+  Value SetHaving(const Value& cHaving = {}, const Value& lRefresh = {});
+  Value SetOrder(const Value& cOrder = {}, const Value& lRefresh = {});
+  Value SetLimit(const Value& cLimit = {}, const Value& lRefresh = {});
+
+  // True when `aTables` has exactly one entry (a JOIN inside it counts as one).
+  bool IsSingleTable() const;
+  // True when IsSingleTable() and `aColumns` is empty, or `aTables` is empty and
+  // `aColumns` is not.
+  bool IsCommand() const;
+
+  // The server's CheckError with `nError` as its one argument.
+  void CheckError(const Value& nError = {});
+
+  // ---- Navigation ----------------------------------------------------------------------
+
+  // Reads row `nRow` (nil: `nRecNo`) into `aRowOriginal` and both row buffers, converting
+  // every column once. No rows: `nRecNo` 1, `lBof` and `lEof` true, buffers untouched. A
+  // row number above the row count reads the last row with `lEof` set, one below 1 the
+  // first row with `lBof` set; in range clears both. Every read rewrites both buffers, so
+  // unsaved edits are gone. Returns the new `nRecNo`. No result held: reports 9014, sets
+  // `nRecNo` 0 and `lEof` true, and returns 0.
+  std::int64_t GetRow(const Value& nRow = {});
+
+  // Moves `nRows` rows (nil: 1; may be negative) with GetRow. When the read found a result
+  // and `nRows` is not 0: calls `bEof` (with the query) when `lEof` is set, then `bBof`
+  // when `lBof` is set. Returns the rows actually moved (new `nRecNo` minus old).
+  std::int64_t Skip(const Value& nRows = {});
+
+  // GetRow(nRow), GetRow(1), GetRow(nRecCount); never call `bBof` or `bEof`.
+  std::int64_t GoTo(const Value& nRow = {});
+  std::int64_t GoTop();
+  std::int64_t GoBottom();
+
+  std::int64_t RecNo() const { return nRecNo; }
+  std::int64_t LastRec() const { return nRecCount; }
+  std::int64_t RecCount() const { return nRecCount; }
+  bool Bof() const { return lBof; }
+  bool Eof() const { return lEof; }
+  std::int64_t FCount() const { return nFCount; }
+
+  // ---- Fields --------------------------------------------------------------------------
+
+  // The value of a column, converted by its type letter (VerifyValue). A number reads the
+  // row as fetched (edits are not seen); nil outside 1 to FCount() or before a row was
+  // read. A name reads `hRow` (edits included): a name that no column has reports 9012; a
+  // name that is no key of `hRow` reports 9013 and gives nil; a key left from an earlier
+  // result gives nil after 9012. Any other value gives nil.
+  Value FieldGet(const Value& uField = {});
+
+  // Writes `uValue` into `hRow` for a column (position or name; 9012 for a name that no
+  // column has). Accepted when `hRow` holds nil for the column or a value of the same
+  // kind; a text is stored trimmed and escaped with the connection's escape (MYSQLESCAPE),
+  // ready to go between quotes in SQL. Returns the value stored; nil when nothing was
+  // stored: another kind reports 9026, a position outside 1 to FCount() reports nothing.
+  // `hOldRow` is never touched.
+  Value FieldPut(const Value& uField = {}, const Value& uValue = {});
+
+  // The position (1 to FCount()) of the first column whose name equals `cName` without
+  // regard to case (blanks count). An empty name or no such column reports 9012 and gives 0.
+  std::int64_t FieldPos(const Value& cName = {});
+
+  // The column's name; "" after reporting 9011 when `nField` is outside 1 to FCount().
+  std::string FieldName(const Value& nField = {});
+
+  // Defined width, decimals (0 out of range), one-letter value type ("U" out of range)
+  // and the server's type code (a number; the text "U" out of range) of a column given by
+  // position or name (9012 for a name that no column has).
+  std::int64_t FieldLen(const Value& uField = {});
+  std::int64_t FieldDec(const Value& uField = {});
+  std::string FieldType(const Value& uField = {});
+  Value FieldMySqlType(const Value& uField = {});
+
+  // `uValue` converted for column `nField` by its type letter, the column default standing
+  // in for nil:
+  //   "L"  a logical unchanged; a text true when its numeric value is not 0
+  //   "N"  a number unchanged; a text its numeric value
+  //   "D"  a date unchanged; a text the date SQLDATE2CLIP reads; an empty value the default's date
+  //   "M"  unchanged; nil gives ""
+  //   "C", "T"  a text right-padded with blanks to the pad width (never shortened)
+  //   "U"  nil
+  // BIT columns arrive as raw bytes and read as the unsigned big-endian number they hold.
+  // The pad width is the larger of the column's defined width and its widest value, at most
+  // 65535, while K_SETPADRIGHT() is on, else 0. Nil for `nField` outside 1 to FCount().
+  Value VerifyValue(const Value& nField = {}, const Value& uValue = {});
+
+  // ---- Row copies ----------------------------------------------------------------------
+
+  // Moves to `nRow` first when it is not nil and differs from `nRecNo` (GoTo), then makes a
+  // row object of the query's buffers, attaches it as `oRow` and returns it.
+  std::shared_ptr<TKestrelRow> GetRowObj(const Value& nRow = {});
+
+  // The rows from the current one to the last, each an array of `hRow`'s values (as held)
+  // for the names of `aFields` (empty or nil: every column in result order); `bBlock` (nil:
+  // `bOnFillArray`) is called with each row array and its running count from 1. Each name
+  // goes through FieldPos first (9012 for a name that no column has). Leaves the query on
+  // its last row with `lEof` set; an empty result or a query already at its end gives an
+  // empty array.
+  Array FillArray(const Value& bBlock = {}, const Value& aFields = {});
+
+  // A new hash (keys with letter case) of every column name to FieldGet of it, or to nil
+  // when `lNil` is true. The buffers are not changed.
+  Hash FillHRow(const Value& lNil = {});
+
+  // ---- Data members, in definition order ----------------------------------------------
+
+  Array aColumns;          // column list as the splitter cut it (entries keep their blanks)
+  Array aTables;           // table list as the splitter cut it
+  Array aRow;              // not used by the library
+  Value aStructure;        // array of nine-element column descriptions; nil before the first load
+  Array aOldRow;           // not used by the library
+  Value aRowOriginal;      // the current row as fetched: one text per column, NULL as "";
+                           // nil before the first row read. The array is refilled in place
+                           // at every row read: Clone() it to keep a row. Never change it.
+  Closure bBof;            // called by Skip when a move ends at the beginning
+  Closure bEof;            // called by Skip when a move ends at the end
+  Closure bOnFillArray;    // per-row callback of FillArray
+  Closure bOnChangePage;   // called after a page change
+  Closure bOnLoadQuery;    // called with the query before every load
+  Closure bOnNewFilter;    // rebuild (true) or re-parse (anything else) after a clause change
+  Value cQuery;            // the statement text a load runs
+  Value cWhere = "";       // WHERE condition, without the keyword
+  Value cGroup = "";       // GROUP BY list, without the keywords
+  Value cHaving = "";      // HAVING condition, without the keyword
+  Value cOrder = "";       // ORDER BY list, without the keywords
+  Value cLimit = "";       // LIMIT arguments, without the keyword
+  Value Cargo;             // free for the caller
+  Hash hOldRow;            // row buffer: the row as loaded, keys "_" + column name
+  Value hResult;           // result handle of the stored result (nil or empty: none)
+  Hash hRow;               // row buffer: the current values, keys "_" + column name
+  bool lBof = true;        // the last read asked for a row before the first
+  bool lEof = true;        // the last read asked for a row after the last
+  bool lAppend = false;    // the next Save inserts
+  bool lPagination = false;  // paging is on
+  bool lInverted = false;  // the result is in descending order for Seek
+  std::int64_t nFCount = 0;    // column count of the stored result
+  std::int64_t nRecCount = 0;  // row count of the stored result
+  std::int64_t nRecNo = 0;     // current row number, 1-based; 0 before a load
+  std::int64_t nQryId = 0;     // identifier by which the server finds the query
+  Value nCurrentPage;      // paging
+  Value nTotalRows;        // paging
+  Value nPageStep;         // paging
+  Value nMaxPages;         // paging
+  Value nCurrentLimit;     // paging
+  std::shared_ptr<TKestrelSrv> oServer;  // the server this query runs on
+  std::shared_ptr<TKestrelRow> oRow;     // the attached row object
+
+  const MethodTable& Methods() const override;
+
+ protected:
+  TKestrelQry();
+
+  // Column properties: a message that no member or method answers and that names a column
+  // of `hRow` reads it (FieldGet) or, with a first argument that is not nil, writes it
+  // (FieldPut) and returns that argument. Any other message raises the "BASE" error
+  // "Message not found" (subcode 1005 for "_name", 1004 otherwise, severity 2, operation
+  // "TKESTRYLQRY: " and the name lower-cased without its leading "_") through the current
+  // error handler, and gives nil when the handler returns.
+  Value OnError(std::string_view message, const Args& args) override;
+
+ private:
+  void Report(int code);
+  void LoadStoredResult(bool caseSensitive);
+  void PrepareBuffers();
+  void StoreFetchedRow(bool pad);
+  std::int64_t FieldToNum(const Value& uField);
+  void SetData(const Value& uField, const Value& uValue);
+  const detail::ColumnPlan* Column(std::int64_t position) const;
+  const Value& Description(std::int64_t position, std::size_t element) const;
+  Value Self();
+
+  std::unique_ptr<detail::QueryRows> rows_;  // per-load column plans and the row read last
+  bool split_ = false;                       // BuildDatas has run on this query
 };
+
+// What oQuery's VerifyValue gives for `nField` and `uValue`; nil when `oQuery` is no query.
+Value VERIFYVALUE(const Value& oQuery = {}, const Value& nField = {}, const Value& uValue = {});
 
 }  // namespace kestrel

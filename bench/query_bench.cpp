@@ -1,0 +1,415 @@
+// Query benchmark: a 200,000-row, 8-column table read through a query object, side by side
+// with the same walk written directly against Connector/C.
+//
+//   load        run the SELECT and store the whole result (query: TKestrelQry::New)
+//   walk        every row from first to last, every column converted to a C++ value
+//               (query: Skip + FieldGet by position, or by name; direct: mysql_fetch_row
+//               and int/double/date/string conversion, text padded as the query pads it)
+//
+// Both walks fold every value into a checksum; the program fails when they differ. Peak
+// memory of the loaded result is measured for each side in a process of its own (this
+// program run with --memory=direct or --memory=query, reading VmHWM from /proc/self/status).
+//
+// The server comes from the env file named by KESTREL_TEST_SERVER_ENV (lines
+// KESTREL_TEST_HOST/PORT/USER/PASSWORD=...); the table is built in the database
+// kestrel_query_bench, which is dropped at the end.
+#include <benchmark/benchmark.h>
+#include <mysql.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "kestrel/date.hpp"
+#include "kestrel/error.hpp"
+#include "kestrel/library_settings.hpp"
+#include "kestrel/tkestqry.hpp"
+#include "kestrel/tkestsrv.hpp"
+
+namespace {
+
+constexpr const char* kDatabase = "kestrel_query_bench";
+constexpr const char* kSelect = "SELECT id, qty, price, amount, born, seen, name, note FROM bench";
+constexpr int kRows = 200000;
+constexpr std::size_t kMaxPad = 65535;
+
+struct ServerSettings {
+  std::string host, user, password;
+  int port = 0;
+};
+
+ServerSettings ReadSettings() {
+  const char* path = std::getenv("KESTREL_TEST_SERVER_ENV");
+  if (!path) throw std::runtime_error("KESTREL_TEST_SERVER_ENV is not set");
+  std::ifstream file(path);
+  if (!file) throw std::runtime_error(std::string("cannot read ") + path);
+  std::map<std::string, std::string> values;
+  for (std::string line; std::getline(file, line);) {
+    const auto eq = line.find('=');
+    if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return {values["KESTREL_TEST_HOST"], values["KESTREL_TEST_USER"], values["KESTREL_TEST_PASSWORD"],
+          std::atoi(values["KESTREL_TEST_PORT"].c_str())};
+}
+
+const ServerSettings& Settings() {
+  static const ServerSettings settings = ReadSettings();
+  return settings;
+}
+
+// ---- The direct side ---------------------------------------------------------------------
+
+MYSQL* ConnectDirect(const char* database) {
+  const ServerSettings& s = Settings();
+  MYSQL* mysql = mysql_init(nullptr);
+  if (!mysql_real_connect(mysql, s.host.c_str(), s.user.c_str(), s.password.c_str(), database,
+                          static_cast<unsigned>(s.port), nullptr, 0)) {
+    throw std::runtime_error(std::string("connect: ") + mysql_error(mysql));
+  }
+  return mysql;
+}
+
+void Run(MYSQL* mysql, const std::string& sql) {
+  if (mysql_real_query(mysql, sql.data(), sql.size()) != 0) {
+    throw std::runtime_error(sql.substr(0, 60) + ": " + mysql_error(mysql));
+  }
+}
+
+void CreateTable() {
+  MYSQL* mysql = ConnectDirect(nullptr);
+  Run(mysql, std::string("DROP DATABASE IF EXISTS ") + kDatabase);
+  Run(mysql, std::string("CREATE DATABASE ") + kDatabase);
+  Run(mysql, std::string("USE ") + kDatabase);
+  Run(mysql,
+      "CREATE TABLE bench (id INT PRIMARY KEY, qty INT NOT NULL, price DECIMAL(10,2) NOT NULL,"
+      " amount DECIMAL(14,3) NOT NULL, born DATE NOT NULL, seen DATE NOT NULL,"
+      " name VARCHAR(40) NOT NULL, note TEXT NOT NULL)");
+  Run(mysql,
+      "INSERT INTO bench SELECT seq, seq MOD 1000, (seq MOD 100000) / 100, seq * 1.125,"
+      " '1950-01-01' + INTERVAL (seq MOD 20000) DAY, '2020-06-15' - INTERVAL (seq MOD 3000) DAY,"
+      " CONCAT('name-', seq), REPEAT(CHAR(97 + seq MOD 26), 20 + seq MOD 60) FROM seq_1_to_" +
+          std::to_string(kRows));
+  Run(mysql, kSelect);  // warms the server's caches, so that neither load runs first cold
+  mysql_free_result(mysql_store_result(mysql));
+  mysql_close(mysql);
+}
+
+void DropDatabase() {
+  MYSQL* mysql = ConnectDirect(nullptr);
+  Run(mysql, std::string("DROP DATABASE IF EXISTS ") + kDatabase);
+  mysql_close(mysql);
+}
+
+// ---- Checksum, the same for both sides ---------------------------------------------------
+
+struct Checksum {
+  std::uint64_t value = 1469598103934665603ull;
+  void Fold(std::uint64_t x) { value = (value ^ x) * 1099511628211ull; }
+  void FoldInteger(std::int64_t v) { Fold(static_cast<std::uint64_t>(v)); }
+  void FoldReal(double v) { Fold(static_cast<std::uint64_t>(std::llround(v * 1000.0))); }
+  void FoldDay(std::int32_t day) { Fold(static_cast<std::uint64_t>(day)); }
+  void FoldText(std::string_view s) {
+    Fold(s.size());
+    if (!s.empty()) Fold((static_cast<unsigned char>(s.front()) << 8) | static_cast<unsigned char>(s[s.size() / 2]));
+  }
+};
+
+// ---- Direct walk ---------------------------------------------------------------------------
+
+enum class Kind { Integer, Real, Date, Text, Memo };
+
+struct DirectColumn {
+  Kind kind;
+  std::size_t padWidth;
+};
+
+std::vector<DirectColumn> DirectColumns(MYSQL_RES* result) {
+  std::vector<DirectColumn> columns;
+  const unsigned count = mysql_num_fields(result);
+  MYSQL_FIELD* fields = mysql_fetch_fields(result);
+  for (unsigned i = 0; i < count; ++i) {
+    const MYSQL_FIELD& f = fields[i];
+    Kind kind = Kind::Text;
+    switch (f.type) {
+      case MYSQL_TYPE_LONG: kind = Kind::Integer; break;
+      case MYSQL_TYPE_NEWDECIMAL: kind = Kind::Real; break;
+      case MYSQL_TYPE_DATE: kind = Kind::Date; break;
+      case MYSQL_TYPE_BLOB: kind = Kind::Memo; break;
+      default: break;
+    }
+    const std::size_t width = std::min<std::size_t>(std::max<unsigned long>(f.length, f.max_length), kMaxPad);
+    columns.push_back({kind, width});
+  }
+  return columns;
+}
+
+int Digits(const char* p, int n) {
+  int v = 0;
+  for (int i = 0; i < n; ++i) v = v * 10 + (p[i] - '0');
+  return v;
+}
+
+std::uint64_t WalkDirect(MYSQL_RES* result, const std::vector<DirectColumn>& columns) {
+  Checksum sum;
+  mysql_data_seek(result, 0);
+  while (MYSQL_ROW row = mysql_fetch_row(result)) {
+    const unsigned long* lengths = mysql_fetch_lengths(result);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      const char* value = row[i];
+      const unsigned long length = lengths[i];
+      switch (columns[i].kind) {
+        case Kind::Integer: {
+          std::int64_t v = 0;
+          std::from_chars(value, value + length, v);
+          sum.FoldInteger(v);
+          break;
+        }
+        case Kind::Real: {
+          double v = 0;
+          std::from_chars(value, value + length, v);
+          sum.FoldReal(v);
+          break;
+        }
+        case Kind::Date:
+          sum.FoldDay(kestrel::Date::FromYmd(Digits(value, 4), Digits(value + 5, 2), Digits(value + 8, 2)).DayNumber());
+          break;
+        case Kind::Text: {
+          std::string text(value, length);
+          if (text.size() < columns[i].padWidth) text.resize(columns[i].padWidth, ' ');
+          sum.FoldText(text);
+          break;
+        }
+        case Kind::Memo: {
+          const std::string text(value, length);
+          sum.FoldText(text);
+          break;
+        }
+      }
+    }
+  }
+  return sum.value;
+}
+
+// ---- Query walk ----------------------------------------------------------------------------
+
+void FoldValue(Checksum& sum, const kestrel::Value& v) {
+  switch (v.kind()) {
+    case kestrel::Kind::Number:
+      if (v.AsNumber().IsInteger()) {
+        sum.FoldInteger(v.AsNumber().AsInt());
+      } else {
+        sum.FoldReal(v.AsNumber().AsDouble());
+      }
+      break;
+    case kestrel::Kind::Date: sum.FoldDay(v.AsDate().DayNumber()); break;
+    default: sum.FoldText(v.AsText()); break;
+  }
+}
+
+std::shared_ptr<kestrel::TKestrelSrv> ConnectKestrel() {
+  const ServerSettings& s = Settings();
+  return kestrel::TKestrelSrv::New(s.host, s.user, s.password, s.port, kestrel::Value(), kDatabase);
+}
+
+template <class Field>
+std::uint64_t WalkQuery(kestrel::TKestrelQry& q, const std::vector<Field>& fields) {
+  Checksum sum;
+  q.GoTop();
+  while (!q.Eof()) {
+    for (const Field& field : fields) FoldValue(sum, q.FieldGet(field));
+    q.Skip();
+  }
+  return sum.value;
+}
+
+std::vector<kestrel::Value> Positions() {
+  std::vector<kestrel::Value> positions;
+  for (int i = 1; i <= 8; ++i) positions.emplace_back(i);
+  return positions;
+}
+
+std::vector<kestrel::Value> Names() {
+  std::vector<kestrel::Value> names;
+  for (const char* name : {"id", "qty", "price", "amount", "born", "seen", "name", "note"}) names.emplace_back(name);
+  return names;
+}
+
+std::map<std::string, std::uint64_t>& Checksums() {
+  static std::map<std::string, std::uint64_t> sums;
+  return sums;
+}
+
+// ---- Benchmarks --------------------------------------------------------------------------
+
+void BM_DirectLoad(benchmark::State& state) {
+  MYSQL* mysql = ConnectDirect(kDatabase);
+  for (auto _ : state) {
+    Run(mysql, kSelect);
+    MYSQL_RES* result = mysql_store_result(mysql);
+    benchmark::DoNotOptimize(result);
+    mysql_free_result(result);
+  }
+  mysql_close(mysql);
+}
+
+void BM_DirectWalk(benchmark::State& state) {
+  MYSQL* mysql = ConnectDirect(kDatabase);
+  Run(mysql, kSelect);
+  MYSQL_RES* result = mysql_store_result(mysql);
+  const std::vector<DirectColumn> columns = DirectColumns(result);
+  for (auto _ : state) Checksums()["direct"] = WalkDirect(result, columns);
+  mysql_free_result(result);
+  mysql_close(mysql);
+}
+
+void BM_QueryLoad(benchmark::State& state) {
+  auto srv = ConnectKestrel();
+  for (auto _ : state) {
+    auto q = kestrel::TKestrelQry::New(kSelect, srv);
+    benchmark::DoNotOptimize(q->nRecCount);
+    q->End();
+  }
+  srv->End();
+}
+
+template <class Fields>
+void WalkBenchmark(benchmark::State& state, const char* label, Fields fields) {
+  auto srv = ConnectKestrel();
+  auto q = kestrel::TKestrelQry::New(kSelect, srv);
+  if (q->RecCount() != kRows) state.SkipWithError("the query did not load every row");
+  for (auto _ : state) Checksums()[label] = WalkQuery(*q, fields);
+  q->End();
+  srv->End();
+}
+
+void BM_QueryWalkByPosition(benchmark::State& state) { WalkBenchmark(state, "by position", Positions()); }
+void BM_QueryWalkByName(benchmark::State& state) { WalkBenchmark(state, "by name", Names()); }
+
+BENCHMARK(BM_DirectLoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_QueryLoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DirectWalk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_QueryWalkByPosition)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_QueryWalkByName)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// ---- Memory, one side per process ----------------------------------------------------------
+
+long StatusKilobytes(const char* key) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::string(key).size());
+  }
+  return -1;
+}
+
+// Loads the result on one side, walks it, and prints "<resident before> <peak after>" in kB.
+int MeasureMemory(const std::string& side) {
+  const long before = StatusKilobytes("VmRSS:");
+  if (side == "direct") {
+    MYSQL* mysql = ConnectDirect(kDatabase);
+    Run(mysql, kSelect);
+    MYSQL_RES* result = mysql_store_result(mysql);
+    WalkDirect(result, DirectColumns(result));
+    std::printf("%ld %ld\n", before, StatusKilobytes("VmHWM:"));
+    mysql_free_result(result);
+    mysql_close(mysql);
+  } else {
+    auto srv = ConnectKestrel();
+    auto q = kestrel::TKestrelQry::New(kSelect, srv);
+    WalkQuery(*q, Positions());
+    std::printf("%ld %ld\n", before, StatusKilobytes("VmHWM:"));
+    q->End();
+    srv->End();
+  }
+  return 0;
+}
+
+// Runs this program in a new process to measure `side`; returns the growth of its peak
+// resident memory over its resident memory before the load, in kB.
+long MemoryOf(const char* self, const std::string& side) {
+  const std::string command = std::string(self) + " --memory=" + side;
+  FILE* pipe = popen(command.c_str(), "r");
+  long before = 0;
+  long peak = 0;
+  if (!pipe || std::fscanf(pipe, "%ld %ld", &before, &peak) != 2) throw std::runtime_error("memory run failed: " + side);
+  pclose(pipe);
+  std::printf("memory %-7s: resident before load %6ld kB, peak %7ld kB, growth %7ld kB\n", side.c_str(), before,
+              peak, peak - before);
+  return peak - before;
+}
+
+// Keeps the least real time per iteration of each benchmark over its repetitions, for the
+// ratios (the least time is the one least disturbed by other work on the machine).
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration) continue;
+      const std::string name = run.benchmark_name();
+      const std::string base = name.substr(0, name.find('/'));
+      const double time = run.GetAdjustedRealTime();
+      if (!times.count(base) || time < times[base]) times[base] = time;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> times;
+};
+
+// Prints the time of `query` against `direct` and their ratio, when both ran.
+void PrintRatio(const std::map<std::string, double>& times, const char* label, const char* query,
+                const char* direct, double target) {
+  if (!times.count(query) || !times.count(direct)) return;
+  const double q = times.at(query);
+  const double d = times.at(direct);
+  std::printf("%-17s query %7.1f ms, direct %7.1f ms, ratio %.2f", label, q, d, q / d);
+  if (target > 0) std::printf(" (target %.1f)", target);
+  std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    kestrel::K_SETPADRIGHT(true);
+    if (argc == 2 && std::string(argv[1]).rfind("--memory=", 0) == 0) {
+      return MeasureMemory(std::string(argv[1]).substr(9));
+    }
+    CreateTable();
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    PrintRatio(reporter.times, "load", "BM_QueryLoad", "BM_DirectLoad", 0);
+    PrintRatio(reporter.times, "walk by position", "BM_QueryWalkByPosition", "BM_DirectWalk", 2.0);
+    PrintRatio(reporter.times, "walk by name", "BM_QueryWalkByName", "BM_DirectWalk", 2.5);
+
+    const long directMemory = MemoryOf(argv[0], "direct");
+    const long queryMemory = MemoryOf(argv[0], "query");
+    std::printf("memory ratio query/direct %.2f (target 1.3)\n", static_cast<double>(queryMemory) / directMemory);
+
+    const auto& sums = Checksums();
+    bool match = true;
+    for (const auto& [label, sum] : sums) {
+      std::printf("checksum %-12s %016llx\n", label.c_str(), static_cast<unsigned long long>(sum));
+      match = match && sum == sums.at("direct");
+    }
+    DropDatabase();
+    if (!match) {
+      std::fprintf(stderr, "checksums differ\n");
+      return 1;
+    }
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "query_bench: %s\n", e.what());
+    return 1;
+  }
+}

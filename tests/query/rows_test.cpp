@@ -1,0 +1,135 @@
+// Row copies: row objects, FillArray and FillHRow, and who keeps whom alive.
+#include <string>
+#include <vector>
+
+#include "kestrel/text.hpp"
+#include "kestrel/tkestrow.hpp"
+#include "query_fixture.hpp"
+
+namespace kestrel::testing {
+namespace {
+
+class RowsTest : public QueryTest {
+ protected:
+  void SetUp() override {
+    QueryTest::SetUp();
+    Sql("CREATE TABLE five (id INT PRIMARY KEY, name VARCHAR(10), cargo INT);"
+        "INSERT INTO five VALUES (1, 'a', 10), (2, 'b', 20), (3, 'c', 30), (4, 'd', 40), (5, 'e', 50);");
+  }
+  std::shared_ptr<TKestrelQry> OpenFive() { return Open("SELECT id, name, cargo FROM five ORDER BY id"); }
+};
+
+TEST_F(RowsTest, FillArrayRunsFromTheCurrentRowToTheEnd) {
+  auto q = OpenFive();
+  q->GoTo(3);
+  std::vector<std::int64_t> counts;
+  const Array rows = q->FillArray(Closure([&counts](const Args& args) {
+    counts.push_back(args.at(1).AsNumber().AsInt());
+    return Value();
+  }));
+  ASSERT_EQ(rows.Len(), 3u);
+  EXPECT_EQ(rows[1].AsArray()[1], Value(3));
+  EXPECT_EQ(RTrim(rows[3].AsArray()[2].AsText()), "e");
+  EXPECT_EQ(counts, (std::vector<std::int64_t>{1, 2, 3}));
+  EXPECT_EQ(q->RecNo(), 5);
+  EXPECT_TRUE(q->Eof());
+  EXPECT_TRUE(q->FillArray().Empty()) << "a query at its end gives no rows";
+}
+
+TEST_F(RowsTest, FillArrayTakesANameListAndReportsUnknownNames) {
+  auto q = OpenFive();
+  const Array names{Value("NAME"), Value("nosuch")};
+  const Array rows = q->FillArray(Value(), names);
+  ASSERT_EQ(rows.Len(), 5u);
+  EXPECT_EQ(rows[2].AsArray().Len(), 2u);
+  EXPECT_EQ(RTrim(rows[2].AsArray()[1].AsText()), "b");
+  EXPECT_TRUE(rows[2].AsArray()[2].IsNil());
+  EXPECT_EQ(TakeCodes(), std::vector<int>{9012});
+  EXPECT_EQ(names.Len(), 2u);
+
+  auto empty = Open("SELECT id FROM five WHERE id > 9");
+  EXPECT_TRUE(empty->FillArray(Closure([](const Args&) -> Value { ADD_FAILURE(); return Value(); })).Empty());
+}
+
+TEST_F(RowsTest, FillHRowGivesValuesOrNils) {
+  auto q = OpenFive();
+  const Hash row = q->FillHRow();
+  EXPECT_EQ(row.Get("id"), Value(1));
+  EXPECT_EQ(row.Get("name").AsText(), PadRightTo("a", 40));
+  EXPECT_FALSE(row.Has("_id"));
+  const Hash nils = q->FillHRow(true);
+  EXPECT_EQ(nils.Len(), 3u);
+  EXPECT_TRUE(nils.Get("cargo").IsNil());
+}
+
+TEST_F(RowsTest, RowObjectWritesReachTheQueryOnlyThroughSetData) {
+  auto q = OpenFive();
+  q->GoTo(2);
+  auto r = q->GetRowObj();
+  EXPECT_EQ(q->oRow.get(), r.get());
+  EXPECT_EQ(r->nRecno, 2);
+  EXPECT_EQ(r->Send("_name", {Value("Bob's")}), Value("Bob's"));
+  EXPECT_EQ(r->Send("NAME"), Value("Bob\\'s")) << "held escaped, neither trimmed nor padded";
+  EXPECT_EQ(RTrim(q->FieldGet("name").AsText()), "b") << "the query is untouched";
+  EXPECT_EQ(r->Send("cargo"), Value(20)) << "a column that shares a query member's name";
+
+  r->SetData();
+  EXPECT_EQ(q->FieldGet("name").AsText(), PadRightTo("Bob\\'s", 40));
+  EXPECT_EQ(RTrim(q->hOldRow.Get("_name").AsText()), "b");
+  EXPECT_EQ(q->RecNo(), 2) << "the cursor does not move";
+  r->Send("_name", {Value("later")});
+  EXPECT_EQ(q->FieldGet("name").AsText(), PadRightTo("Bob\\'s", 40)) << "the buffers are copies";
+}
+
+TEST_F(RowsTest, OtherMessagesGoToTheQuery) {
+  auto q = OpenFive();
+  auto r = q->GetRowObj(4);
+  EXPECT_EQ(q->RecNo(), 4);
+  EXPECT_EQ(r->Send("RecCount"), Value(5));
+  EXPECT_EQ(r->Send("Skip", {Value(-2), Value(99)}), Value(-2));
+  EXPECT_EQ(q->RecNo(), 2);
+  EXPECT_EQ(r->Send("id"), Value(4)) << "the row object keeps its copy";
+  EXPECT_EQ(r->Send("FieldGet", {Value(1)}), Value(2));
+  EXPECT_TRUE(r->Send("nosuch").IsNil());
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].operation, "TKESTRYLQRY: nosuch");
+
+  auto second = q->GetRowObj();
+  EXPECT_EQ(q->oRow.get(), second.get());
+  EXPECT_EQ(r->Send("id"), Value(4));
+}
+
+TEST_F(RowsTest, AQueryAndItsRowObjectNeverKeepEachOtherAlive) {
+  std::weak_ptr<TKestrelQry> query;
+  std::weak_ptr<TKestrelRow> row;
+  {
+    auto q = OpenFive();
+    auto r = q->GetRowObj();
+    query = q;
+    row = r;
+  }
+  EXPECT_TRUE(query.expired());
+  EXPECT_TRUE(row.expired());
+  EXPECT_TRUE(srv->aQueries.empty()) << "the destroyed query left the server's list";
+
+  std::shared_ptr<TKestrelRow> kept;
+  {
+    auto q = OpenFive();
+    kept = q->GetRowObj(3);
+    query = q;
+  }
+  ASSERT_FALSE(query.expired()) << "a row object keeps its query";
+  EXPECT_EQ(kept->Send("RecNo"), Value(3));
+  kept.reset();
+  EXPECT_TRUE(query.expired());
+
+  auto q = OpenFive();
+  q->GetRowObj();
+  row = q->oRow;
+  EXPECT_FALSE(row.expired()) << "the query keeps its attached row";
+  q->End();
+  EXPECT_TRUE(row.expired()) << "End drops the row object";
+}
+
+}  // namespace
+}  // namespace kestrel::testing

@@ -1,0 +1,119 @@
+// The SELECT splitter: a table of statements and the clause members each one gives.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "kestrel/value.hpp"
+#include "library/tkestqry_splitter.hpp"
+
+namespace kestrel {
+namespace {
+
+struct SplitCase {
+  const char* name;
+  const char* statement;
+  std::vector<std::string> columns;
+  std::vector<std::string> tables;
+  std::string where;
+  std::string group;
+  std::string having;
+  std::string order;
+  std::string limit;
+};
+
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.statement; }
+
+std::vector<std::string> Texts(const Array& list) {
+  std::vector<std::string> texts;
+  for (const Value& v : list) texts.push_back(v.AsText());
+  return texts;
+}
+
+struct Split {
+  Array columns;
+  Array tables;
+  Value where = "", group = "", having = "", order = "", limit = "";
+  detail::SelectClauses Clauses() { return {columns, tables, where, group, having, order, limit}; }
+};
+
+class SplitterTable : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitterTable, GivesTheClauses) {
+  const SplitCase& c = GetParam();
+  Split split;
+  detail::SelectClauses clauses = split.Clauses();
+  detail::SplitSelect(c.statement, false, clauses);
+  EXPECT_EQ(Texts(split.columns), c.columns);
+  EXPECT_EQ(Texts(split.tables), c.tables);
+  EXPECT_EQ(split.where.AsText(), c.where);
+  EXPECT_EQ(split.group.AsText(), c.group);
+  EXPECT_EQ(split.having.AsText(), c.having);
+  EXPECT_EQ(split.order.AsText(), c.order);
+  EXPECT_EQ(split.limit.AsText(), c.limit);
+}
+
+const SplitCase kCases[] = {
+    {"AllClauses", "SELECT id, name FROM person WHERE age > 30 ORDER BY name DESC LIMIT 10",
+     {"id", " name"}, {"person"}, "age > 30", "", "", "name DESC", "10"},
+    {"LowerCaseKeywords", "select * from person order by name desc", {"*"}, {"person"}, "", "", "", "name DESC", ""},
+    {"OrderWithoutDirection", "SELECT * FROM person ORDER BY name", {"*"}, {"person"}, "", "", "", "name", ""},
+    {"LimitOneDropped", "SELECT * FROM t LIMIT 1", {"*"}, {"t"}, "", "", "", "", ""},
+    {"LimitFromZeroDropped", "SELECT * FROM t LIMIT 0, 100", {"*"}, {"t"}, "", "", "", "", ""},
+    {"LimitWithOffsetKept", "SELECT * FROM t LIMIT 5, 10", {"*"}, {"t"}, "", "", "", "", "5, 10"},
+    {"JoinIsOneTable", "SELECT a.x FROM a JOIN b ON a.id = b.id", {"a.x"}, {"a JOIN b ON a.id = b.id"}, "", "", "", "", ""},
+    {"GroupAndHaving", "SELECT k, COUNT(*) FROM t GROUP BY k HAVING COUNT(*) > 1 ORDER BY k ASC",
+     {"k", " COUNT(*)"}, {"t"}, "", "k", "COUNT(*) > 1", "k ASC", ""},
+    {"KeywordsInsideLiterals", "SELECT * FROM t WHERE a = 'x FROM y WHERE z' OR b = \"ORDER BY q\" LIMIT 20",
+     {"*"}, {"t"}, "a = 'x FROM y WHERE z' OR b = \"ORDER BY q\"", "", "", "", "20"},
+    {"EscapedQuotes", "SELECT * FROM t WHERE a = 'it''s WHERE' AND b = 'x\\' FROM y' ORDER BY a",
+     {"*"}, {"t"}, "a = 'it''s WHERE' AND b = 'x\\' FROM y'", "", "", "a", ""},
+    {"BarsStayText", "SELECT a || b, 'p|q' FROM t WHERE c = '|'", {"a || b", " 'p|q'"}, {"t"}, "c = '|'", "", "", "", ""},
+    {"CommasInsideLiteralsAndCalls", "SELECT CONCAT(a, ','), 'x,y' AS z FROM t, u",
+     {"CONCAT(a, ',')", " 'x,y' AS z"}, {"t", " u"}, "", "", "", "", ""},
+    {"Subquery", "SELECT id FROM t WHERE id IN (SELECT id FROM u WHERE v > 1 ORDER BY id LIMIT 5) GROUP BY id",
+     {"id"}, {"t"}, "id IN (SELECT id FROM u WHERE v > 1 ORDER BY id LIMIT 5)", "id", "", "", ""},
+    {"SeveralLines", "SELECT id,\n  name\nFROM person\r\nWHERE age > 30\n\tORDER  BY\tname",
+     {"id", "\n  name"}, {"person"}, "age > 30", "", "", "name", ""},
+    {"BackquotedNames", "SELECT `from`, `Order` FROM `My Table` WHERE `group` = 1",
+     {"`from`", " `Order`"}, {"`My Table`"}, "`group` = 1", "", "", "", ""},
+    {"Comments", "SELECT a /* FROM x */ FROM t -- WHERE y\nWHERE b = 1 # ORDER BY c",
+     {"a"}, {"t"}, "b = 1", "", "", "", ""},
+    {"DirectionsInsideAList", "SELECT * FROM t ORDER BY a DESC , b ASC LIMIT 10",
+     {"*"}, {"t"}, "", "", "", "a DESC , b ASC", "10"},
+    {"KeywordGluedToParenthesis", "SELECT COUNT(*)FROM t", {"COUNT(*)FROM t"}, {}, "", "", "", "", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Statements, SplitterTable, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Splitter, FillsOnlyEmptyClausesButAlwaysTheColumns) {
+  Split split;
+  split.where = "kept = 1";
+  split.tables.Append("kept_table");
+  detail::SelectClauses clauses = split.Clauses();
+  detail::SplitSelect("SELECT a FROM t WHERE b = 2 ORDER BY a DESC", false, clauses);
+  detail::SplitSelect("SELECT c FROM u WHERE d = 3 ORDER BY c DESC", false, clauses);
+  EXPECT_EQ(Texts(split.columns), std::vector<std::string>{"c"});
+  EXPECT_EQ(Texts(split.tables), std::vector<std::string>{"kept_table"});
+  EXPECT_EQ(split.where.AsText(), "kept = 1");
+  EXPECT_EQ(split.order.AsText(), "a DESC") << "a direction follows only an ORDER BY that this split filled";
+}
+
+TEST(Splitter, PagingKeepsSmallLimits) {
+  Split split;
+  detail::SelectClauses clauses = split.Clauses();
+  detail::SplitSelect("SELECT * FROM t LIMIT 0, 100", true, clauses);
+  EXPECT_EQ(split.limit.AsText(), "0, 100");
+}
+
+TEST(Splitter, TopLevelListKeepsBlanksAndEmptyPieces) {
+  EXPECT_EQ(Texts(detail::SplitTopLevelList("")), std::vector<std::string>{""});
+  EXPECT_EQ(Texts(detail::SplitTopLevelList("a,,f(b, c) ,")),
+            (std::vector<std::string>{"a", "", "f(b, c) ", ""}));
+  EXPECT_EQ(Texts(detail::SplitTopLevelList("'unclosed, x")), std::vector<std::string>{"'unclosed, x"});
+}
+
+}  // namespace
+}  // namespace kestrel
