@@ -20,19 +20,22 @@ constexpr const char* kLogFileSize = "--innodb-log-file-size=8M";
 // environment below removes it after the last test.
 std::filesystem::path* embeddedDataDir = nullptr;
 
-std::string EmbeddedDataDir() {
-  if (embeddedDataDir) return embeddedDataDir->string();
+// The directory holds data/ and a private tmp/: servers bootstrapped side by side (ctest -j)
+// clash over their temporary tables in a shared /tmp.
+std::filesystem::path EmbeddedBaseDir() {
+  if (embeddedDataDir) return *embeddedDataDir;
   const auto path = std::filesystem::temp_directory_path() / ("kestrel_embedded_" + std::to_string(getpid()));
   std::filesystem::remove_all(path);
-  std::filesystem::create_directories(path);
+  std::filesystem::create_directories(path / "data");
+  std::filesystem::create_directories(path / "tmp");
   embeddedDataDir = new std::filesystem::path(path);
   const char* user = std::getenv("USER");
   const CapturedRun run = RunCaptured({"mariadb-install-db", "--no-defaults",
                                        "--user=" + std::string(user && *user ? user : "root"),
-                                       "--datadir=" + path.string(), kLogFileSize,
-                                       "--auth-root-authentication-method=normal", "--skip-test-db"});
+                                       "--datadir=" + (path / "data").string(), "--tmpdir=" + (path / "tmp").string(),
+                                       kLogFileSize, "--auth-root-authentication-method=normal", "--skip-test-db"});
   if (run.exit_code != 0) throw std::runtime_error("mariadb-install-db failed: " + run.err);
-  return path.string();
+  return path;
 }
 
 class EmbeddedDataDirRemoval : public ::testing::Environment {
@@ -48,7 +51,9 @@ const ::testing::Environment* const kEmbeddedDataDirRemoval =
     ::testing::AddGlobalTestEnvironment(new EmbeddedDataDirRemoval);
 
 Array EmbeddedOptions() {
-  return Array{"--no-defaults", "--datadir=" + EmbeddedDataDir(), kLogFileSize, "--skip-networking"};
+  const std::filesystem::path base = EmbeddedBaseDir();
+  return Array{"--no-defaults", "--datadir=" + (base / "data").string(), "--tmpdir=" + (base / "tmp").string(),
+               kLogFileSize, "--skip-networking"};
 }
 
 Handle EmbeddedConnection(const Value& database = {}) {
@@ -93,7 +98,7 @@ TEST(Embedded, NetworkConnectionBeforeAndBesideTheEmbeddedServer) {
   const std::string versionOf = "SELECT @@port";
   EXPECT_EQ(MYSQLFETCHROW(StoreOf(network, versionOf))[1], Value(std::to_string(TestServer().port)));
   EXPECT_EQ(MYSQLFETCHROW(StoreOf(networkAgain, versionOf))[1], Value(std::to_string(TestServer().port)));
-  EXPECT_EQ(MYSQLFETCHROW(StoreOf(embedded, "SELECT @@datadir"))[1].AsText().rfind(EmbeddedDataDir(), 0), 0u);
+  EXPECT_EQ(MYSQLFETCHROW(StoreOf(embedded, "SELECT @@datadir"))[1].AsText().rfind((EmbeddedBaseDir() / "data").string(), 0), 0u);
 }
 
 // "localhost" names the embedded server to this client library unless the network is
