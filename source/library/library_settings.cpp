@@ -1,6 +1,7 @@
 #include "kestrel/library_settings.hpp"
 
 #include "kestrel/text.hpp"
+#include "library/sql_literals.hpp"
 
 namespace kestrel {
 
@@ -23,37 +24,13 @@ bool Change(bool& setting, const Value& lOnOff) {
   return before;
 }
 
-// The index just past the quoted part that starts at `open` (a quote or backtick), or the
-// text's end when it is not closed. Backslash escapes count inside ' and " only; a doubled
-// closing character stays inside the quoted part.
-std::size_t QuotedEnd(const std::string& text, std::size_t open) {
-  const char quote = text[open];
-  std::size_t i = open + 1;
-  while (i < text.size()) {
-    const char c = text[i];
-    if (c == '\\' && quote != '`') {
-      i += 2;
-    } else if (c == quote) {
-      if (i + 1 < text.size() && text[i + 1] == quote) {
-        i += 2;
-      } else {
-        return i + 1;
-      }
-    } else {
-      ++i;
-    }
-  }
-  return text.size();
-}
-
-bool IsQuote(char c) { return c == '\'' || c == '"' || c == '`'; }
 
 void LowerOutsideQuotes(std::string& text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const char c = text[i];
-    if (IsQuote(c)) {
-      i = QuotedEnd(text, i);
+    if (detail::IsSqlQuote(c)) {
+      i = detail::QuotedEnd(text, i);
       continue;
     }
     if (c >= 'A' && c <= 'Z') text[i] = static_cast<char>(c - 'A' + 'a');

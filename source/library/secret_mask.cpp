@@ -1,5 +1,7 @@
 #include "library/secret_mask.hpp"
 
+#include "library/sql_literals.hpp"
+
 namespace kestrel::detail {
 
 namespace {
@@ -26,21 +28,7 @@ bool KeywordAt(std::string_view text, std::size_t at, std::string_view keyword) 
 
 // The end of the literal that starts at `at`.
 std::size_t LiteralEnd(std::string_view text, std::size_t at) {
-  const char open = text[at];
-  if (open == '\'' || open == '"') {
-    for (std::size_t i = at + 1; i < text.size(); ++i) {
-      if (text[i] == '\\') {
-        ++i;
-      } else if (text[i] == open) {
-        if (i + 1 < text.size() && text[i + 1] == open) {
-          ++i;
-        } else {
-          return i + 1;
-        }
-      }
-    }
-    return text.size();
-  }
+  if (text[at] == '\'' || text[at] == '"') return QuotedEnd(text, at);
   std::size_t i = at;
   while (i < text.size() && !IsSpace(text[i]) && text[i] != ',' && text[i] != ';' && text[i] != '(' &&
          text[i] != ')') {

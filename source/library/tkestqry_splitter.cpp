@@ -5,6 +5,7 @@
 
 #include "kestrel/number_text.hpp"
 #include "kestrel/text.hpp"
+#include "library/sql_literals.hpp"
 
 namespace kestrel::detail {
 
@@ -12,24 +13,6 @@ namespace {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
-// End of the quoted literal whose opening quote stands at `pos`; the text's end when it is
-// not closed. Backslash escapes count inside '...' and "...", doubled quotes inside all.
-std::size_t SkipQuoted(std::string_view text, std::size_t pos) {
-  const char quote = text[pos];
-  const bool backslashEscapes = quote != '`';
-  for (std::size_t i = pos + 1; i < text.size(); ++i) {
-    if (backslashEscapes && text[i] == '\\') {
-      ++i;
-    } else if (text[i] == quote) {
-      if (i + 1 < text.size() && text[i + 1] == quote) {
-        ++i;
-      } else {
-        return i + 1;
-      }
-    }
-  }
-  return text.size();
-}
 
 std::size_t SkipToLineEnd(std::string_view text, std::size_t pos) {
   const std::size_t end = text.find('\n', pos);
@@ -73,7 +56,7 @@ std::size_t SkipParentheses(std::string_view text, std::size_t pos) {
 // End of the literal or parenthesised group that starts at `pos`, or `pos` itself.
 std::size_t SkipLiteralOrGroup(std::string_view text, std::size_t pos) {
   const char c = text[pos];
-  if (c == '\'' || c == '"' || c == '`') return SkipQuoted(text, pos);
+  if (IsSqlQuote(c)) return QuotedEnd(text, pos);
   if (c == '(') return SkipParentheses(text, pos);
   return pos;
 }
