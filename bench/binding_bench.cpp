@@ -19,30 +19,15 @@
 #include <string>
 #include <string_view>
 
+#include "bench_server.hpp"
 #include "kestrel/binding.hpp"
 
 namespace {
 
 constexpr int kRows = 200000;
 
-struct Server {
-  std::string host, user, password;
-  int port = 0;
-};
-
-Server ReadServer() {
-  const char* file = std::getenv("KESTREL_TEST_SERVER_ENV");
-  if (!file) throw std::runtime_error("KESTREL_TEST_SERVER_ENV is not set");
-  std::ifstream in(file);
-  if (!in) throw std::runtime_error(std::string("cannot read ") + file);
-  std::map<std::string, std::string> settings;
-  for (std::string line; std::getline(in, line);) {
-    const auto equals = line.find('=');
-    if (equals != std::string::npos) settings[line.substr(0, equals)] = line.substr(equals + 1);
-  }
-  return {settings["KESTREL_TEST_HOST"], settings["KESTREL_TEST_USER"], settings["KESTREL_TEST_PASSWORD"],
-          std::atoi(settings["KESTREL_TEST_PORT"].c_str())};
-}
+using Server = kestrel::bench::BenchServer;
+using kestrel::bench::ReadBenchServer;
 
 const std::string kDatabase = "kestrel_binding_bench_" + std::to_string(getpid());
 const std::string kSelect = "SELECT id, name, price, qty, born, note, flag, code FROM " + kDatabase + ".item ORDER BY id";
@@ -61,7 +46,7 @@ kestrel::Handle Connect(const Server& server) {
 // The connection of the binding with the filled table; made at the first use.
 const kestrel::Handle& Fixture() {
   static const kestrel::Handle mysql = [] {
-    kestrel::Handle connection = Connect(ReadServer());
+    kestrel::Handle connection = Connect(ReadBenchServer());
     Run(connection, "CREATE DATABASE " + kDatabase);
     kestrel::MYSQLSELECTDB(connection, kDatabase);
     Run(connection, "CREATE TABLE " + kDatabase +
@@ -100,7 +85,7 @@ BENCHMARK(StoreResult)->Unit(benchmark::kMillisecond)->Iterations(3);
 void SequentialConnectorWalk(benchmark::State& state) {
   Fixture();
   // The same rows, stored and read by Connector/C on a connection of its own.
-  const Server server = ReadServer();
+  const Server server = ReadBenchServer();
   MYSQL* mysql = mysql_init(nullptr);
   if (!mysql_real_connect(mysql, server.host.c_str(), server.user.c_str(), server.password.c_str(), nullptr,
                           static_cast<unsigned>(server.port), nullptr, 0) ||

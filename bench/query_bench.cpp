@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_server.hpp"
 #include "kestrel/date.hpp"
 #include "kestrel/error.hpp"
 #include "kestrel/library_settings.hpp"
@@ -42,27 +43,10 @@ constexpr const char* kSelect = "SELECT id, qty, price, amount, born, seen, name
 constexpr int kRows = 200000;
 constexpr std::size_t kMaxPad = 65535;
 
-struct ServerSettings {
-  std::string host, user, password;
-  int port = 0;
-};
-
-ServerSettings ReadSettings() {
-  const char* path = std::getenv("KESTREL_TEST_SERVER_ENV");
-  if (!path) throw std::runtime_error("KESTREL_TEST_SERVER_ENV is not set");
-  std::ifstream file(path);
-  if (!file) throw std::runtime_error(std::string("cannot read ") + path);
-  std::map<std::string, std::string> values;
-  for (std::string line; std::getline(file, line);) {
-    const auto eq = line.find('=');
-    if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
-  }
-  return {values["KESTREL_TEST_HOST"], values["KESTREL_TEST_USER"], values["KESTREL_TEST_PASSWORD"],
-          std::atoi(values["KESTREL_TEST_PORT"].c_str())};
-}
+using ServerSettings = kestrel::bench::BenchServer;
 
 const ServerSettings& Settings() {
-  static const ServerSettings settings = ReadSettings();
+  static const ServerSettings settings = kestrel::bench::ReadBenchServer();
   return settings;
 }
 
