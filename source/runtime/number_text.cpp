@@ -59,8 +59,35 @@ double BeyondRange(std::string_view number) {
   return number.front() == '-' ? -magnitude : magnitude;
 }
 
+// A plain decimal text ("-1234.50") of at most 15 digits is read by one division: its
+// digits and the power of ten are both exact doubles, so the quotient is the correctly
+// rounded value, the one from_chars gives, at a fraction of the cost. Returns false for
+// every other text.
+bool ReadShortDecimal(std::string_view number, double& value) {
+  constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const bool negative = !number.empty() && number.front() == '-';
+  if (negative) number.remove_prefix(1);
+  std::uint64_t digits = 0;
+  int count = 0;
+  int decimals = -1;
+  for (char c : number) {
+    if (c == '.') {
+      decimals = 0;
+      continue;
+    }
+    if (!IsDigit(c) || ++count > 15) return false;
+    digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+    if (decimals >= 0) ++decimals;
+  }
+  value = static_cast<double>(digits) / kPowersOfTen[std::max(decimals, 0)];
+  if (negative) value = -value;
+  return true;
+}
+
 double ReadDouble(std::string_view number) {
   double value = 0.0;
+  if (ReadShortDecimal(number, value)) return value;
   auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
   return ec == std::errc::result_out_of_range ? BeyondRange(number) : value;
 }
