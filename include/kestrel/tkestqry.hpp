@@ -113,9 +113,9 @@ class TKestrelQry : public Object {
                          const Value& cLimit = {}, const Value& lWithRollUp = {});
 
   // Rebuilds `cQuery` from the clause members (BUILDQUERY) and loads it with
-  // LoadQuery(`lBuildDatas`, nil: false). A query whose text was never split (its first
-  // load failed) is loaded with its own `cQuery` instead, re-parsed. Returns `cQuery`,
-  // also when the load failed.
+  // LoadQuery(`lBuildDatas`, nil: false). A query that holds a text of its own that was
+  // never split (its first load failed) is loaded with that `cQuery` instead, re-parsed.
+  // Returns `cQuery`, also when the load failed.
   std::string Refresh(const Value& lBuildDatas = {});
 
   // Replaces one clause: `nType` 1 cWhere, 2 cGroup, 3 cHaving, 4 cOrder (the member gets

@@ -112,16 +112,22 @@ bool SameKey(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-Value& BufferSlot::In(Hash& buffer, const std::string& key) {
+Value* BufferSlot::Find(Hash& buffer, const std::string& key) {
   const Hash::Entries& entries = buffer.entries();
   if (index_ >= entries.size() || !SameKey(entries[index_].first, key)) {
-    if (!buffer.Has(key)) buffer.Set(key, Value());
     const Value* slot = buffer.Find(key);
+    if (!slot) return nullptr;
     for (index_ = 0; &entries[index_].second != slot; ++index_) {
     }
   }
   // The buffer itself is not const: only its entries are reached through a const view.
-  return const_cast<Value&>(entries[index_].second);
+  return const_cast<Value*>(&entries[index_].second);
+}
+
+Value& BufferSlot::In(Hash& buffer, const std::string& key) {
+  if (Value* held = Find(buffer, key)) return *held;
+  buffer.Set(key, Value());
+  return *Find(buffer, key);
 }
 
 void QueryRows::Plan(const Array& aStructure) {

@@ -40,6 +40,10 @@ class BufferSlot {
   // reference lives until the buffer next gains or loses a key.
   Value& In(Hash& buffer, const std::string& key);
 
+  // The value under `key` in `buffer`; nullptr when the buffer lacks the key. The pointer
+  // lives until the buffer next gains or loses a key.
+  Value* Find(Hash& buffer, const std::string& key);
+
  private:
   std::size_t index_ = 0;
 };

@@ -59,7 +59,7 @@ Value TKestrelQry::FieldGet(const Value& uField) {
   if (!uField.IsText()) return Value();
   const std::int64_t position = FieldToNum(uField);
   const detail::ColumnPlan* column = Column(position);
-  const Value* held = column ? &rows_->rowSlots[static_cast<std::size_t>(position - 1)].In(hRow, column->key)
+  const Value* held = column ? rows_->rowSlots[static_cast<std::size_t>(position - 1)].Find(hRow, column->key)
                              : hRow.Find("_" + K_LOWERCASE(uField));
   if (!held) {
     Report(kErrNoRowEntry);

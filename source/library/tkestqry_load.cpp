@@ -97,7 +97,7 @@ std::string TKestrelQry::BuildQuery(const Value& columns, const Value& tables, c
 }
 
 std::string TKestrelQry::Refresh(const Value& lBuildDatas) {
-  if (!split_) {
+  if (!split_ && !IsEmpty(cQuery)) {
     LoadQuery(Value(true));
     return cQuery.AsText();
   }

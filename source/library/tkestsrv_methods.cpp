@@ -42,6 +42,7 @@ void AddStatementMethods(MethodTable& table) {
 }
 
 void AddQueryListMethods(MethodTable& table) {
+  table.Add<Srv>("Query", [](Srv& s, const Args& a) -> Value { return s.Query(Arg(a, 1)); });
   table.Add<Srv>("GetQueryId", [](Srv& s, const Args&) -> Value { return s.GetQueryId(); });
   table.Add<Srv>("AddQuery",
                  [](Srv& s, const Args& a) -> Value { return s.AddQuery(Arg(a, 1).As<TKestrelQry>()); });

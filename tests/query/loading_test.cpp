@@ -108,6 +108,14 @@ TEST_F(LoadingTest, ARefreshKeepsTheRowNumberWithinTheNewCount) {
   EXPECT_TRUE(TakeCodes().empty());
 }
 
+TEST_F(LoadingTest, AQueryMadeWithoutTextRefreshesFromTheClausesItWasGiven) {
+  auto q = TKestrelQry::New(Value(), srv);
+  q->BuildQuery(Array{Value("id")}, Array{Value("people")}, "id > 4");
+  EXPECT_EQ(q->Refresh(), "SELECT id FROM people WHERE id > 4");
+  EXPECT_EQ(q->RecCount(), 2);
+  EXPECT_TRUE(TakeCodes().empty());
+}
+
 TEST_F(LoadingTest, RebuiltStatementsKeepTheirMeaning) {
   const char* statements[] = {
       "SELECT id, name FROM people WHERE name = 'x FROM y WHERE z' OR name LIKE 'A%' ORDER BY id DESC LIMIT 10",

@@ -81,6 +81,17 @@ TEST_F(RowsTest, RowObjectWritesReachTheQueryOnlyThroughSetData) {
   EXPECT_EQ(q->FieldGet("name").AsText(), PadRightTo("Bob\\'s", 40)) << "the buffers are copies";
 }
 
+TEST_F(RowsTest, BuffersHandedBackFromAnEarlierResultLackItsNewColumns) {
+  auto q = OpenFive();
+  auto r = q->GetRowObj();
+  q->cQuery = "SELECT id, 'new' AS extra FROM five ORDER BY id";
+  q->LoadQuery();
+  r->SetData();
+  EXPECT_TRUE(q->FieldGet("extra").IsNil());
+  EXPECT_EQ(TakeCodes(), std::vector<int>{9013});
+  EXPECT_FALSE(q->hRow.Has("_extra")) << "a read never adds a key";
+}
+
 TEST_F(RowsTest, OtherMessagesGoToTheQuery) {
   auto q = OpenFive();
   auto r = q->GetRowObj(4);

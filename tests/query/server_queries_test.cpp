@@ -65,6 +65,14 @@ TEST_F(ServerQueriesTest, QueriesJoinAndLeaveTheList) {
   EXPECT_EQ(TakeCodes(), std::vector<int>{9039}) << "9014 on a server without connection reports as 9039";
 }
 
+TEST_F(ServerQueriesTest, TheServerOpensAQueryByName) {
+  const Value q = srv->Send("query", {Value("SELECT id FROM items")});
+  ASSERT_TRUE(q.As<TKestrelQry>());
+  EXPECT_EQ(q.As<TKestrelQry>()->RecCount(), 4);
+  EXPECT_EQ(ListedIds(), std::vector<std::int64_t>{q.As<TKestrelQry>()->nQryId});
+  EXPECT_TRUE(TakeCodes().empty());
+}
+
 TEST_F(ServerQueriesTest, AReconnectRefreshesEveryListedQuery) {
   auto q = srv->Query("SELECT id, label FROM items WHERE id > 1 ORDER BY id");
   auto other = srv->Query("SELECT COUNT(*) FROM items");
