@@ -31,6 +31,7 @@ Number BitNumber(std::string_view bytes) {
 void AssignPadded(std::string_view text, std::size_t width, Value& out) {
   if (!out.IsText()) out = std::string();
   std::string& target = out.Text();
+  target.reserve(std::max(width, text.size()));
   target.assign(text);
   if (target.size() < width) target.resize(width, ' ');
 }
