@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kestrel/value.hpp"
+#include "kestrel/cell.hpp"
 #include "kestrel/object.hpp"
 #include "kestrel/error.hpp"
 #include "kestrel/text.hpp"
