@@ -17,6 +17,10 @@ namespace kestrel {
 // hash without elements. Closures, objects and handles are never empty.
 bool IsEmpty(const Value& value);
 
+// True for the characters that make a text empty and that trimming removes from its
+// start: blank, tab, carriage return and line feed.
+inline bool IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 // True for a text of blanks, tabs, CR and LF only.
 bool IsBlank(std::string_view text);
 

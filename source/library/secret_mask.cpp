@@ -1,5 +1,6 @@
 #include "library/secret_mask.hpp"
 
+#include "kestrel/text.hpp"
 #include "library/sql_literals.hpp"
 
 namespace kestrel::detail {
@@ -8,10 +9,8 @@ namespace {
 
 constexpr std::string_view kMask = "'***'";
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 std::size_t SkipSpaces(std::string_view text, std::size_t at) {
-  while (at < text.size() && IsSpace(text[at])) ++at;
+  while (at < text.size() && IsBlankChar(text[at])) ++at;
   return at;
 }
 
@@ -30,7 +29,7 @@ bool KeywordAt(std::string_view text, std::size_t at, std::string_view keyword) 
 std::size_t LiteralEnd(std::string_view text, std::size_t at) {
   if (text[at] == '\'' || text[at] == '"') return QuotedEnd(text, at);
   std::size_t i = at;
-  while (i < text.size() && !IsSpace(text[i]) && text[i] != ',' && text[i] != ';' && text[i] != '(' &&
+  while (i < text.size() && !IsBlankChar(text[i]) && text[i] != ',' && text[i] != ';' && text[i] != '(' &&
          text[i] != ')') {
     ++i;
   }

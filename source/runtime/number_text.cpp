@@ -6,10 +6,11 @@
 #include <cstdint>
 #include <limits>
 
+#include "kestrel/text.hpp"
+
 namespace kestrel {
 
 namespace {
-bool IsLeadingBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::size_t SkipDigits(std::string_view text, std::size_t i) {
@@ -186,7 +187,7 @@ std::string DoubleText(double value, int decimals) {
 
 Number Val(std::string_view text) {
   std::size_t start = 0;
-  while (start < text.size() && IsLeadingBlank(text[start])) ++start;
+  while (start < text.size() && IsBlankChar(text[start])) ++start;
   std::size_t i = start;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
   const std::size_t digitsStart = i;

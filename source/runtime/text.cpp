@@ -5,8 +5,6 @@
 namespace kestrel {
 
 namespace {
-bool IsLeadingBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 std::string MapAscii(std::string_view text, char from, char to, int delta) {
   std::string out(text);
   for (char& c : out) {
@@ -16,7 +14,7 @@ std::string MapAscii(std::string_view text, char from, char to, int delta) {
 }
 }  // namespace
 
-bool IsBlank(std::string_view text) { return std::all_of(text.begin(), text.end(), IsLeadingBlank); }
+bool IsBlank(std::string_view text) { return std::all_of(text.begin(), text.end(), IsBlankChar); }
 
 bool IsEmpty(const Value& value) {
   switch (value.kind()) {
@@ -33,7 +31,7 @@ bool IsEmpty(const Value& value) {
 
 std::string LTrim(std::string_view text) {
   std::size_t start = 0;
-  while (start < text.size() && IsLeadingBlank(text[start])) ++start;
+  while (start < text.size() && IsBlankChar(text[start])) ++start;
   return std::string(text.substr(start));
 }
 
