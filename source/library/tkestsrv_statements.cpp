@@ -9,20 +9,26 @@
 
 namespace kestrel {
 
-bool TKestrelSrv::SqlQuery(const Value& cSql) {
+bool TKestrelSrv::RunStatement(const Value& cSql, const Value& cExtra) {
   if (!cSql.IsText() || IsBlank(cSql.AsText())) {
-    nInternalError = kErrEmptyStatement;
-    CheckError();
+    ReportInternal(kErrEmptyStatement, cExtra);
     return false;
   }
   const std::string& sql = cSql.AsText();
   detail::ObserveStatement(sql);
   if (MYSQLQUERY(hMysql, cSql, Value(sql.size())) == 0) return true;
-  CheckError();
+  CheckError(Value(), cExtra);
   return false;
 }
 
-bool TKestrelSrv::Execute(const Value& cSql) { return SqlQuery(cSql); }
+void TKestrelSrv::ReportInternal(int code, const Value& cExtra) {
+  nInternalError = code;
+  CheckError(Value(), cExtra);
+}
+
+bool TKestrelSrv::SqlQuery(const Value& cSql) { return RunStatement(cSql); }
+
+bool TKestrelSrv::Execute(const Value& cSql) { return RunStatement(cSql); }
 
 int TKestrelSrv::ErrorNo() {
   lError = false;
