@@ -65,6 +65,9 @@ class Hash {
   Entries::const_iterator begin() const;
   Entries::const_iterator end() const;
 
+  // How many Hash values share these entries.
+  long UseCount() const { return data_.use_count(); }
+
   // Same shared hash.
   friend bool operator==(const Hash& a, const Hash& b) { return a.data_ == b.data_; }
 

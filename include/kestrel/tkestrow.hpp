@@ -52,8 +52,9 @@ class TKestrelRow : public Object {
   TKestrelRow() = default;
 
   // Column properties of the copy: with a first argument that is not nil and a key
-  // "_" + name in `uRow`, stores it there (a text escaped with the query's connection
-  // escape, neither trimmed nor kind-tested) and returns it as it came; without one,
+  // "_" + name in `uRow`, stores it there as it came (neither escaped, trimmed nor
+  // kind-tested; a `uRow` that a caller holds a copy of is replaced by a hash of the row's
+  // own first) and returns it; without one,
   // returns `uRow`'s value as held. Any other message goes to the query ("_name" for an
   // assignment), with the first argument when it is not nil, and its answer is returned.
   Value OnError(std::string_view message, const Args& args) override;

@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "kestrel/binding.hpp"
 #include "kestrel/internal_errors.hpp"
 #include "kestrel/library_settings.hpp"
 #include "kestrel/text.hpp"
@@ -76,7 +75,8 @@ Value TKestrelQry::FieldPut(const Value& uField, const Value& uValue) {
     Report(kErrValueKind);
     return Value();
   }
-  Value stored = uValue.IsText() ? Value(MYSQLESCAPE(AllTrim(uValue.AsText()), oServer->hMysql)) : uValue;
+  Value stored = uValue.IsText() ? Value(AllTrim(uValue.AsText())) : uValue;
+  detail::Unshare(hRow);
   hRow.Set(column->key, stored);
   return stored;
 }
@@ -107,7 +107,8 @@ std::string TKestrelQry::FieldName(const Value& nField) {
 }
 
 std::int64_t TKestrelQry::FieldLen(const Value& uField) {
-  return Description(FieldToNum(uField), 5).AsNumber().AsInt();
+  const detail::ColumnPlan* column = Column(FieldToNum(uField));
+  return column ? column->width : 0;
 }
 
 std::int64_t TKestrelQry::FieldDec(const Value& uField) {

@@ -1,6 +1,7 @@
 // TKestrelQry: loading results, the clause members and rebuilding the statement.
 #include <algorithm>
 
+#include "binding/result_access.hpp"
 #include "kestrel/binding.hpp"
 #include "kestrel/library_settings.hpp"
 #include "kestrel/number_text.hpp"
@@ -63,7 +64,7 @@ void TKestrelQry::LoadStoredResult(bool caseSensitive) {
   nRecCount = MYSQLNUMROWS(hResult);
   nRecNo = std::max<std::int64_t>(1, nRecNo);
   nFCount = static_cast<std::int64_t>(aStructure.AsArray().Len());
-  rows_->Plan(aStructure.AsArray());
+  rows_->Plan(aStructure.AsArray(), result_access::ColumnCharsets(hResult));
   PrepareBuffers();
   GetRow();
 }
@@ -72,6 +73,8 @@ void TKestrelQry::LoadStoredResult(bool caseSensitive) {
 void TKestrelQry::PrepareBuffers() {
   hRow = CaseInsensitive(hRow);
   hOldRow = CaseInsensitive(hOldRow);
+  detail::Unshare(hRow);
+  detail::Unshare(hOldRow);
   for (std::int64_t position = 1; position <= nFCount; ++position) SetData(position, Value());
 }
 

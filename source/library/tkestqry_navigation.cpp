@@ -1,4 +1,6 @@
 // TKestrelQry: the cursor over the stored result and the reading of rows.
+#include <limits>
+
 #include "binding/fetch_row_nulls.hpp"
 #include "kestrel/binding.hpp"
 #include "kestrel/internal_errors.hpp"
@@ -14,6 +16,15 @@ bool HoldsResult(const Value& hResult) { return hResult.AsHandle().HoldsObject()
 
 std::int64_t IntegerOr(const Value& value, std::int64_t fallback) {
   return value.IsNil() ? fallback : value.AsNumber().AsInt();
+}
+
+// `a` + `b`, saturated to the range of a 64-bit integer.
+std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
+  std::int64_t sum = 0;
+  if (__builtin_add_overflow(a, b, &sum)) {
+    return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+  }
+  return sum;
 }
 
 }  // namespace
@@ -42,6 +53,10 @@ std::int64_t TKestrelQry::GetRow(const Value& nRow) {
     nRecNo = 1;
   }
   MYSQLDATASEEK(hResult, nRecNo - 1);
+  // The fetched row is refilled in place only while no caller holds the array handed out
+  // as aRowOriginal.
+  aRowOriginal = Value();
+  if (rows_->fetched.values.UseCount() > 1) rows_->fetched.values = Array();
   if (detail::FetchRowWithNulls(hResult, rows_->fetched)) {
     aRowOriginal = rows_->fetched.values;
     StoreFetchedRow(K_SETPADRIGHT());
@@ -57,6 +72,8 @@ std::int64_t TKestrelQry::GetRow(const Value& nRow) {
 void TKestrelQry::StoreFetchedRow(bool pad) {
   detail::QueryRows& rows = *rows_;
   const Array& fetched = rows.fetched.values;
+  detail::Unshare(hOldRow);
+  detail::Unshare(hRow);
   for (std::size_t i = 0; i < rows.columns.size(); ++i) {
     const detail::ColumnPlan& column = rows.columns[i];
     Value& loaded = rows.oldRowSlots[i].In(hOldRow, column.key);
@@ -68,7 +85,7 @@ void TKestrelQry::StoreFetchedRow(bool pad) {
 std::int64_t TKestrelQry::Skip(const Value& nRows) {
   const std::int64_t rows = IntegerOr(nRows, 1);
   const std::int64_t start = nRecNo;
-  nRecNo += rows;
+  nRecNo = SaturatingAdd(nRecNo, rows);
   if (GetRow(nRecNo) > 0 && rows != 0) {
     if (lEof && bEof) bEof(Self());
     if (lBof && bBof) bBof(Self());

@@ -1,10 +1,10 @@
 // TKestrelRow: a detached copy of a query's row buffers.
 #include "kestrel/tkestrow.hpp"
 
-#include "kestrel/binding.hpp"
 #include "kestrel/text.hpp"
 #include "kestrel/tkestqry.hpp"
 #include "kestrel/tkestsrv.hpp"
+#include "library/tkestqry_columns.hpp"
 
 namespace kestrel {
 
@@ -53,10 +53,11 @@ Value TKestrelRow::OnError(std::string_view message, const Args& args) {
   const std::string column = Lower(assignment ? message.substr(1) : message);
   const Value& value = Arg(args, 1);
   const std::shared_ptr<TKestrelQry> query = oQuery.lock();
-  if (Value* held = uRow.Find("_" + column)) {
+  const std::string key = "_" + column;
+  if (const Value* held = uRow.Find(key)) {
     if (value.IsNil()) return *held;
-    const Value connection = query && query->oServer ? query->oServer->hMysql : Value();
-    *held = value.IsText() ? Value(MYSQLESCAPE(value, connection)) : value;
+    detail::Unshare(uRow);
+    uRow.Set(key, value);
     return value;
   }
   if (!query) return Object::OnError(message, args);
