@@ -47,8 +47,7 @@ namespace kestrel {
 class TKestrelSrv;
 class TKestrelRow;
 namespace detail {
-struct ColumnPlan;
-struct QueryRows;
+class QueryState;
 }  // namespace detail
 
 class TKestrelQry : public Object {
@@ -225,7 +224,8 @@ class TKestrelQry : public Object {
   // ---- Row copies ----------------------------------------------------------------------
 
   // Moves to `nRow` first when it is not nil and differs from `nRecNo` (GoTo), then makes a
-  // row object of the query's buffers, attaches it as `oRow` and returns it.
+  // row object of the query's buffers, attaches it as `oRow` and returns the row's owning
+  // pointer, which keeps the query alive too.
   std::shared_ptr<TKestrelRow> GetRowObj(const Value& nRow = {});
 
   // The rows from the current one to the last, each an array of `hRow`'s values (as held)
@@ -282,7 +282,8 @@ class TKestrelQry : public Object {
   Value nMaxPages;         // paging
   Value nCurrentLimit;     // paging
   std::shared_ptr<TKestrelSrv> oServer;  // the server this query runs on
-  std::shared_ptr<TKestrelRow> oRow;     // the attached row object
+  std::shared_ptr<TKestrelRow> oRow;     // the attached row object (keeps it, not the
+                                         // query, alive; see kestrel/tkestrow.hpp)
 
   const MethodTable& Methods() const override;
 
@@ -298,18 +299,17 @@ class TKestrelQry : public Object {
   Value OnError(std::string_view message, const Args& args) override;
 
  private:
-  void Report(int code);
   void LoadStoredResult(bool caseSensitive);
   void PrepareBuffers();
-  void StoreFetchedRow(bool pad);
   std::int64_t FieldToNum(const Value& uField);
   void SetData(const Value& uField, const Value& uValue);
-  const detail::ColumnPlan* Column(std::int64_t position) const;
   const Value& Description(std::int64_t position, std::size_t element) const;
   Value Self();
+  // The state the query's internal units share (library/query_state.hpp).
+  detail::QueryState& State() { return *state_; }
 
-  std::unique_ptr<detail::QueryRows> rows_;  // per-load column plans and the row read last
-  bool split_ = false;                       // BuildDatas has run on this query
+  std::unique_ptr<detail::QueryState> state_;
+  bool split_ = false;  // BuildDatas has run on this query
 };
 
 // What oQuery's VerifyValue gives for `nField` and `uValue`; nil when `oQuery` is no query.

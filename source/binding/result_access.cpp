@@ -1,5 +1,5 @@
 // The library's access to stored results: column character sets.
-#include "binding/result_access.hpp"
+#include "binding/interface/result_access.hpp"
 
 #include "binding/handles.hpp"
 

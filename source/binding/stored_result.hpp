@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "binding/result_access.hpp"
+#include "binding/interface/result_access.hpp"
 #include "kestrel/value.hpp"
 
 namespace kestrel::binding {

@@ -123,44 +123,8 @@ void ConvertInto(const ColumnPlan& column, const Value& value, bool pad, Value& 
   }
 }
 
-namespace {
-
-bool SameKey(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 void Unshare(Hash& buffer) {
   if (buffer.UseCount() > 1) buffer = buffer.DeepCopy();
-}
-
-Value* BufferSlot::Find(Hash& buffer, const std::string& key) {
-  const Hash::Entries& entries = buffer.entries();
-  if (index_ >= entries.size() || !SameKey(entries[index_].first, key)) {
-    const Value* slot = buffer.Find(key);
-    if (!slot) return nullptr;
-    for (index_ = 0; &entries[index_].second != slot; ++index_) {
-    }
-  }
-  // The buffer itself is not const: only its entries are reached through a const view.
-  return const_cast<Value*>(&entries[index_].second);
-}
-
-Value& BufferSlot::In(Hash& buffer, const std::string& key) {
-  if (Value* held = Find(buffer, key)) return *held;
-  buffer.Set(key, Value());
-  return *Find(buffer, key);
-}
-
-void QueryRows::Plan(const Array& aStructure, const std::vector<result_access::ColumnCharset>& charsets) {
-  columns = PlanColumns(aStructure, charsets);
-  rowSlots.assign(columns.size(), BufferSlot());
-  oldRowSlots.assign(columns.size(), BufferSlot());
 }
 
 }  // namespace kestrel::detail

@@ -1,6 +1,6 @@
-// What a query learns once per load about the columns of its result, and the state of the
-// row it read last, so that reading a row does no per-column lookups or allocations beyond
-// the values themselves.
+// What a query learns once per load about the columns of its result (a plan per column),
+// and the conversion of a column's values by its one-letter type, so that reading a row
+// does no per-column lookups or allocations beyond the values themselves.
 //
 // Internal to the library; not thread-safe (one query, one thread).
 #pragma once
@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "binding/fetch_row_nulls.hpp"
-#include "binding/result_access.hpp"
+#include "binding/interface/result_access.hpp"
 #include "kestrel/value.hpp"
 
 namespace kestrel::detail {
@@ -43,32 +42,5 @@ void ConvertInto(const ColumnPlan& column, const Value& value, bool pad, Value& 
 // Makes `buffer` a hash of its own, with the same entries, when another Hash value shares
 // it: a hash the library has handed out never changes afterwards.
 void Unshare(Hash& buffer);
-
-// The position of `key` in `buffer`'s entries remembered between rows: the slot is found
-// again only when the buffer no longer holds the key there.
-class BufferSlot {
- public:
-  // The value under `key` in `buffer`, added with nil when the buffer lacks the key. The
-  // reference lives until the buffer next gains or loses a key.
-  Value& In(Hash& buffer, const std::string& key);
-
-  // The value under `key` in `buffer`; nullptr when the buffer lacks the key. The pointer
-  // lives until the buffer next gains or loses a key.
-  Value* Find(Hash& buffer, const std::string& key);
-
- private:
-  std::size_t index_ = 0;
-};
-
-// Per-load state of a query.
-struct QueryRows {
-  std::vector<ColumnPlan> columns;
-  std::vector<BufferSlot> rowSlots;     // per column, in hRow
-  std::vector<BufferSlot> oldRowSlots;  // per column, in hOldRow
-  NullMarkedRow fetched;                // the row read last; its values are aRowOriginal
-
-  // Plans the columns of `aStructure` with the result's column character sets.
-  void Plan(const Array& aStructure, const std::vector<result_access::ColumnCharset>& charsets);
-};
 
 }  // namespace kestrel::detail

@@ -1,12 +1,11 @@
 // TKestrelQry: the cursor over the stored result and the reading of rows.
 #include <limits>
 
-#include "binding/fetch_row_nulls.hpp"
 #include "kestrel/binding.hpp"
 #include "kestrel/internal_errors.hpp"
 #include "kestrel/library_settings.hpp"
 #include "kestrel/tkestqry.hpp"
-#include "library/tkestqry_columns.hpp"
+#include "library/query_state.hpp"
 
 namespace kestrel {
 
@@ -34,7 +33,7 @@ std::int64_t TKestrelQry::GetRow(const Value& nRow) {
   if (!HoldsResult(hResult)) {
     nRecNo = 0;
     lEof = true;
-    Report(kErrNoResult);
+    state_->Report(kErrNoResult);
     return 0;
   }
   if (nRecCount < 1) {
@@ -53,33 +52,8 @@ std::int64_t TKestrelQry::GetRow(const Value& nRow) {
     nRecNo = 1;
   }
   MYSQLDATASEEK(hResult, nRecNo - 1);
-  // The fetched row is refilled in place only while no caller holds the array handed out
-  // as aRowOriginal.
-  aRowOriginal = Value();
-  if (rows_->fetched.values.UseCount() > 1) rows_->fetched.values = Array();
-  if (detail::FetchRowWithNulls(hResult, rows_->fetched)) {
-    aRowOriginal = rows_->fetched.values;
-    StoreFetchedRow(K_SETPADRIGHT());
-  } else {
-    aRowOriginal = Array::OfLength(static_cast<std::size_t>(nFCount));
-  }
+  state_->ReadFetched(K_SETPADRIGHT());
   return nRecNo;
-}
-
-// Converts the fetched row straight into the `hOldRow` slots and copies each value into
-// `hRow`, reusing the buffers' text storage; a later column of the same name overwrites an
-// earlier one.
-void TKestrelQry::StoreFetchedRow(bool pad) {
-  detail::QueryRows& rows = *rows_;
-  const Array& fetched = rows.fetched.values;
-  detail::Unshare(hOldRow);
-  detail::Unshare(hRow);
-  for (std::size_t i = 0; i < rows.columns.size(); ++i) {
-    const detail::ColumnPlan& column = rows.columns[i];
-    Value& loaded = rows.oldRowSlots[i].In(hOldRow, column.key);
-    detail::ConvertInto(column, fetched[i + 1], pad, loaded);
-    rows.rowSlots[i].In(hRow, column.key) = loaded;
-  }
 }
 
 std::int64_t TKestrelQry::Skip(const Value& nRows) {

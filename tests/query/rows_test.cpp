@@ -176,5 +176,30 @@ TEST_F(RowsTest, AQueryAndItsRowObjectNeverKeepEachOtherAlive) {
   EXPECT_TRUE(row.expired()) << "End drops the row object";
 }
 
+// Every pointer to a row that the library hands out shares one control block, and the
+// row's own shared pointer is that owning one: it keeps the query alive as well.
+TEST_F(RowsTest, ARowsOwnPointerIsTheOwningOne) {
+  std::weak_ptr<TKestrelQry> query;
+  std::shared_ptr<Object> self;
+  {
+    auto q = OpenFive();
+    query = q;
+    auto handed = q->GetRowObj(2);
+    self = handed->shared_from_this();
+    EXPECT_FALSE(handed.owner_before(self) || self.owner_before(handed)) << "one control block";
+    const Value asValue(handed);
+    EXPECT_EQ(asValue.AsObject().get(), handed.get());
+  }
+  ASSERT_FALSE(query.expired()) << "the row's own pointer keeps its query";
+  EXPECT_EQ(self->Send("RecNo"), Value(2));
+  self.reset();
+  EXPECT_TRUE(query.expired());
+
+  auto q = OpenFive();
+  auto made = TKestrelRow::New(q);
+  EXPECT_EQ(made->shared_from_this().get(), made.get());
+  EXPECT_FALSE(made.owner_before(made->shared_from_this()) || made->shared_from_this().owner_before(made));
+}
+
 }  // namespace
 }  // namespace kestrel::testing

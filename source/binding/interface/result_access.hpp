@@ -24,4 +24,21 @@ struct ColumnCharset {
 // as one byte per character.
 std::vector<ColumnCharset> ColumnCharsets(const Value& hResult);
 
+// One fetched row: a text per column of the result, in result order ("" for SQL NULL),
+// and beside it which columns were SQL NULL.
+struct NullMarkedRow {
+  Array values;
+  std::vector<bool> isNull;
+};
+
+// Fetches the row at the cursor of the stored result `hResult` (a result handle) and moves
+// the cursor one row on, as MYSQLFETCHROW does.
+// Returns true and fills `row` with the result's column count of values and marks; the
+// texts already in `row.values` are overwritten in place (their storage is reused), so a
+// caller that keeps a row's values while it fetches the next one into the same `row`
+// takes a Clone() first.
+// Returns false and leaves `row` unchanged when `hResult` holds no result or the cursor
+// stands past the last row.
+bool FetchRowWithNulls(const Value& hResult, NullMarkedRow& row);
+
 }  // namespace kestrel::result_access
