@@ -310,6 +310,26 @@ class TKestrelSrv : public Object {
   // 1 on an error or without a connection. Reports nothing.
   int NextResult();
 
+  // ---- Current database and table lookups --------------------------------------------
+
+  // Makes `cDatabase` (trimmed, letter case kept) the connection's default database. True
+  // on success: `cDBName` becomes the name (a reconnect returns to it) and `lError` false.
+  // A blank name or no text reports 9000 and gives false, `cDBName` unchanged. A name the
+  // server refuses (or one holding a NUL byte) sets `cDBName` to "" and `lError`, reports
+  // the connection's error through CheckError and gives false.
+  bool SelectDB(const Value& cDatabase = {});
+
+  // The server's CREATE TABLE text of `cTable` (a name, `db.table` allowed, through
+  // K_LOWERCASE and quoted) on one line: trimmed, every line feed removed, backquotes and
+  // carriage returns kept, so the text runs again on the server. "" when the table does
+  // not exist or the statement failed (the load reported it). Its query is ended before
+  // the method returns, also when a report breaks out.
+  std::string CreateInfo(const Value& cTable = {});
+
+  // The row count of `cTable` (as CreateInfo names it): SELECT COUNT(*) through a query of
+  // its own, ended before the method returns. 0 when the statement failed (reported).
+  std::int64_t GetRowsFromTable(const Value& cTable = {});
+
   // ---- Queries ----------------------------------------------------------------------
 
   // A new query identifier: the class-wide counter plus 1, unique in the process (from 1).

@@ -51,6 +51,12 @@ void AddStatementMethods(MethodTable& t) {
   t.Method<&Srv::NextResult>("NextResult");
 }
 
+void AddTableInfoMethods(MethodTable& t) {
+  t.Method<&Srv::SelectDB>("SelectDB");
+  t.Method<&Srv::CreateInfo>("CreateInfo");
+  t.Method<&Srv::GetRowsFromTable>("GetRowsFromTable");
+}
+
 void AddQueryListMethods(MethodTable& t) {
   t.Method<&Srv::Query>("Query");
   t.Method<&Srv::GetQueryId>("GetQueryId");
@@ -64,6 +70,7 @@ MethodTable MakeTable(const MethodTable* base) {
   AddMembers(table);
   AddConnectionMethods(table);
   AddStatementMethods(table);
+  AddTableInfoMethods(table);
   AddQueryListMethods(table);
   return table;
 }

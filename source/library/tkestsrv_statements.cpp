@@ -1,5 +1,6 @@
 // TKestrelSrv: statements and the status calls on the connection.
 #include <string>
+#include <utility>
 
 #include "kestrel/binding.hpp"
 #include "kestrel/internal_errors.hpp"
@@ -33,6 +34,23 @@ void TKestrelSrv::ReportInternal(int code, const Value& cExtra) {
 bool TKestrelSrv::SqlQuery(const Value& cSql) { return RunStatement(cSql); }
 
 bool TKestrelSrv::Execute(const Value& cSql) { return RunStatement(cSql); }
+
+bool TKestrelSrv::SelectDB(const Value& cDatabase) {
+  lError = false;
+  if (!cDatabase.IsText() || IsBlank(cDatabase.AsText())) {
+    ReportInternal(kErrNoDatabaseName);
+    return false;
+  }
+  std::string name = AllTrim(cDatabase.AsText());
+  if (MYSQLSELECTDB(hMysql, name) != 0) {
+    cDBName.clear();
+    lError = true;
+    CheckError();
+    return false;
+  }
+  cDBName = std::move(name);
+  return true;
+}
 
 int TKestrelSrv::ErrorNo() {
   lError = false;
