@@ -347,6 +347,45 @@ class TKestrelSrv : public Object {
   // ends it; the server's End ends it when it is still listed.
   std::shared_ptr<TKestrelQry> Query(const Value& cQuery = {});
 
+  // ---- Queries from clauses and lookups ---------------------------------------------
+  //
+  // Each lookup reads through a query of its own (Query) and ends it before it returns,
+  // also when a report breaks out; a statement that fails is reported by that query's load,
+  // and the lookup then gives its neutral result.
+
+  // Query of BUILDQUERY of the eight arguments in their order (sql_builders.hpp): " WITH
+  // ROLLUP" follows a GROUP BY part when `lWithRollUp` is true. The lists are passed on
+  // unchanged. The new query is the caller's to end. Trusted SQL: every column and table
+  // entry and every clause text.
+  std::shared_ptr<TKestrelQry> SelectTable(const Value& aColumns = {}, const Value& aTables = {},
+                                           const Value& cWhere = {}, const Value& cGroup = {},
+                                           const Value& cHaving = {}, const Value& cOrder = {},
+                                           const Value& cLimit = {}, const Value& lWithRollUp = {});
+
+  // The number of rows the query `oQuery` selects, whatever its ORDER BY and LIMIT parts (so
+  // a paged query is counted whole): SELECT COUNT(*) built by BUILDQUERY from its
+  // `aTables` and `cWhere`. A query with a GROUP BY or HAVING part, or whose column list
+  // starts with DISTINCT, is counted by the rows it returns: SELECT COUNT(*) FROM (the
+  // query without ORDER BY and LIMIT) AS t, which the server refuses when two of its
+  // columns share a name. `oQuery` is not changed. 0 when the statement failed (reported);
+  // `oQuery` nil or no query object (a class derived from TKestrelQry counts as one):
+  // reports 9019 (stored) and gives 0. Trusted SQL: the query's clauses.
+  std::int64_t GetRowsFromQry(const Value& oQuery = {});
+
+  // The greatest value of the column `cField` in the table `cTable`: SELECT field FROM
+  // table ORDER BY field DESC LIMIT 1, both names written as CreateInfo writes a table
+  // name (K_LOWERCASE, then quoted; a qualified "a.b" part by part). The value comes
+  // converted by its column type (TKestrelQry::FieldGet). `uDefault` when either name is
+  // nil, blank or no text (nothing is sent), when the table has no rows, and when the
+  // statement failed (reported).
+  Value LastDownData(const Value& cTable = {}, const Value& cField = {}, const Value& uDefault = {});
+
+  // The auto-increment value the server generated last on this connection (SELECT
+  // LAST_INSERT_ID(); 0 when none was generated since the connection was made, so also
+  // after a reconnect), a number. Nil when the statement failed (reported once, by the
+  // query's load).
+  Value LastInsertID();
+
   // ---- Registry ---------------------------------------------------------------------
 
   // Renames this server's own registry entry, and `cNameHost`, to `cName` unchanged (no

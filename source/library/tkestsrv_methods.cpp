@@ -57,6 +57,22 @@ void AddTableInfoMethods(MethodTable& t) {
   t.Method<&Srv::GetRowsFromTable>("GetRowsFromTable");
 }
 
+void AddTransactionMethods(MethodTable& t) {
+  t.Method<&Srv::BeginTransaction>("BeginTransaction");
+  t.Method<&Srv::CommitTransaction>("CommitTransaction");
+  t.Method<&Srv::RollBack>("RollBack");
+  t.Method<&Srv::SetMultiStatement>("SetMultiStatement");
+  t.Method<&Srv::MultiQuery>("MultiQuery");
+  t.Method<&Srv::ExecuteScript>("ExecuteScript");
+}
+
+void AddLookupMethods(MethodTable& t) {
+  t.Method<&Srv::SelectTable>("SelectTable");
+  t.Method<&Srv::GetRowsFromQry>("GetRowsFromQry");
+  t.Method<&Srv::LastDownData>("LastDownData");
+  t.Method<&Srv::LastInsertID>("LastInsertID");
+}
+
 void AddQueryListMethods(MethodTable& t) {
   t.Method<&Srv::Query>("Query");
   t.Method<&Srv::GetQueryId>("GetQueryId");
@@ -71,7 +87,9 @@ MethodTable MakeTable(const MethodTable* base) {
   AddConnectionMethods(table);
   AddStatementMethods(table);
   AddTableInfoMethods(table);
+  AddTransactionMethods(table);
   AddQueryListMethods(table);
+  AddLookupMethods(table);
   return table;
 }
 

@@ -21,13 +21,12 @@ namespace {
 std::string WithoutCrLf(std::string_view text) {
   std::string joined;
   joined.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-      ++i;
-      continue;
-    }
-    joined += text[i];
+  std::size_t start = 0;
+  for (std::size_t pair = text.find("\r\n"); pair != std::string_view::npos; pair = text.find("\r\n", start)) {
+    joined.append(text, start, pair - start);
+    start = pair + 2;
   }
+  joined.append(text, start);
   return joined;
 }
 
