@@ -73,6 +73,13 @@ void AddLookupMethods(MethodTable& t) {
   t.Method<&Srv::LastInsertID>("LastInsertID");
 }
 
+void AddUserMethods(MethodTable& t) {
+  t.Method<&Srv::RevokePrivileges>("RevokePrivileges");
+  t.Method<&Srv::RenameUser>("RenameUser");
+  t.Method<&Srv::DropUser>("DropUser");
+  t.Method<&Srv::GetPrivileges>("GetPrivileges");
+}
+
 void AddQueryListMethods(MethodTable& t) {
   t.Method<&Srv::Query>("Query");
   t.Method<&Srv::GetQueryId>("GetQueryId");
@@ -88,6 +95,7 @@ MethodTable MakeTable(const MethodTable* base) {
   AddStatementMethods(table);
   AddTableInfoMethods(table);
   AddTransactionMethods(table);
+  AddUserMethods(table);
   AddQueryListMethods(table);
   AddLookupMethods(table);
   return table;
