@@ -21,4 +21,17 @@ std::string QuoteQualifiedName(std::string_view name);
 // part by part. A value that is no text gives the empty name ``.
 std::string SqlName(const Value& cName);
 
+// True for a word of one or more of the characters A-Z, a-z, 0-9 and "_": the only form in
+// which an engine, character set or collation name is written into SQL.
+bool IsPlainName(std::string_view name);
+
+// A name cut at its first ".": the database part and the table part. A name without "."
+// before its end, or one that starts with ".", has no database part ("") and is the table
+// part whole. Views into `name`.
+struct QualifiedName {
+  std::string_view database;
+  std::string_view table;
+};
+QualifiedName SplitQualifiedName(std::string_view name);
+
 }  // namespace kestrel::detail
