@@ -262,9 +262,10 @@ class TKestrelSrv : public Object {
   //
   // Lookups through the client library's list calls (TableExist, TableStructure,
   // IsAutoIncrement, TableInitValues) work on the current database. A qualified
-  // `db.table` switches the connection to `db` for that one call and back to `cDBName`
-  // right after it, also when a report breaks out; without a current database (`cDBName`
-  // "") the name is passed whole and the server finds no such table.
+  // `db.table` switches the connection to `db` for that call (and the report of its
+  // failure) and back to `cDBName` when the lookup ends, also when a report breaks out;
+  // without a current database (`cDBName` "") the name is passed whole and the server
+  // finds no such table.
 
   // The names of the databases matching the LIKE pattern `cWild` ("%" any run, "_" any one
   // character; no text: every database). Calls CheckError() after the list, so a failed

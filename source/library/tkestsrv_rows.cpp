@@ -68,6 +68,17 @@ std::string SetItem(const std::string& field, const std::string& letter, const V
   return name + " = " + name + " + " + literal;
 }
 
+// The code of the first failed check of a row statement's lists, 0 when they pass: 9007 an
+// empty list (or no array), 9008 an empty table name, 9009 a field count other than the
+// value count (the first row's when `rows` allows rows and the first value is one).
+int ListFault(const Value& cTable, const Value& fields, const Value& values, bool rows) {
+  if (!IsFilledList(fields) || !IsFilledList(values)) return kErrEmptyFieldsOrValues;
+  if (IsEmpty(cTable)) return kErrEmptyTableName;
+  const Array& list = values.AsArray();
+  const std::size_t count = rows && list[1].IsArray() ? list[1].AsArray().Len() : list.Len();
+  return fields.AsArray().Len() == count ? 0 : kErrFieldValueCount;
+}
+
 // The keys and the values of a hash, in key order; empty lists for anything else.
 struct HashLists {
   explicit HashLists(const Value& hValues) {
@@ -85,20 +96,12 @@ struct HashLists {
 
 bool TKestrelSrv::Insert(const Value& cTable, const Value& aFields, const Value& aValues) {
   const Value fields = detail::CHECKARRAY(aFields);
-  if (!IsFilledList(fields) || !IsFilledList(aValues)) {
-    ReportInternal(kErrEmptyFieldsOrValues);
-    return false;
-  }
-  if (IsEmpty(cTable)) {
-    ReportInternal(kErrEmptyTableName);
+  if (const int fault = ListFault(cTable, fields, aValues, true); fault != 0) {
+    ReportInternal(fault);
     return false;
   }
   const Array& values = aValues.AsArray();
   const bool manyRows = values[1].IsArray();
-  if (fields.AsArray().Len() != (manyRows ? values[1].AsArray().Len() : values.Len())) {
-    ReportInternal(kErrFieldValueCount);
-    return false;
-  }
   const Array escaped = manyRows ? EscapedRows(values, hMysql) : EscapedRow(values, hMysql);
   return RunStatement(BUILDINSERT(cTable, fields, escaped, true, manyRows));
 }
@@ -113,20 +116,12 @@ bool TKestrelSrv::Update(const Value& cTable, const Value& aFields, const Value&
   const Value values = detail::CHECKARRAY(aValues);
   // The table the statement names: the same name form as the UPDATE below.
   const Array structure = TableStructure(K_LOWERCASE(cTable));
-  if (!IsFilledList(fields) || !IsFilledList(values)) {
-    ReportInternal(kErrEmptyFieldsOrValues);
-    return false;
-  }
-  if (IsEmpty(cTable)) {
-    ReportInternal(kErrEmptyTableName);
+  if (const int fault = ListFault(cTable, fields, values, false); fault != 0) {
+    ReportInternal(fault);
     return false;
   }
   const Array& fieldList = fields.AsArray();
   const Array& valueList = values.AsArray();
-  if (fieldList.Len() != valueList.Len()) {
-    ReportInternal(kErrFieldValueCount);
-    return false;
-  }
   std::string sql = "UPDATE " + detail::SqlName(cTable) + " SET ";
   for (std::size_t i = 1; i <= fieldList.Len(); ++i) {
     const std::string& field = fieldList[i].AsText();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kestrel/number_text.hpp"
+#include "hostile_texts.hpp"
 #include "schema_test.hpp"
 
 namespace kestrel::testing {
@@ -122,28 +123,6 @@ TEST_F(Rows, UpdateSetsOrAddsToTheValue) {
             "4\t7\ta+b'\tAnn\t0\n5\t5\t  keep blanks  \tq\t1");
 }
 
-// Texts that break naive quoting, among them bytes that a GBK connection reads as the first
-// half of a character.
-const std::vector<std::string>& HostileTexts() {
-  static const std::vector<std::string> texts = {
-      "O'Brien",
-      "it''s",
-      "back\\slash",
-      "ends with a backslash\\",
-      std::string("nul\0byte", 8),
-      "cr\r\nlf",
-      "double \"quote\"",
-      "'); DROP TABLE sentinel; --",
-      "\\'; DROP TABLE sentinel; --",
-      "ctrl\x1az",
-      "caf\xc3\xa9",
-      "\xbf'); DROP TABLE sentinel; --",
-      "\xbf\\'",
-      "x\xbf",
-      "\x81\\",
-  };
-  return texts;
-}
 
 // Every value of every row of `sql`, row by row, as the bytes the server holds: read on a
 // connection of its own in the default session.
@@ -239,7 +218,7 @@ TEST_F(Rows, NumbersGoInAndComeBackExactly) {
   query->End();
   ASSERT_TRUE(server->Insert("nums", Array{"id", "u", "d", "f"}, Array{2, u, d, f}));
   ASSERT_TRUE(server->Update("nums", Array{"u", "d", "f"}, Array{u, d, f}, "id = 10"));
-  EXPECT_EQ(Sql("SELECT u, d, f FROM nums WHERE id IN (2, 10)"),
+  EXPECT_EQ(Sql("SELECT u, d, f FROM nums WHERE id IN (2, 10) ORDER BY id"),
             maxUnsigned + "\t" + wide + "\t" + read[0] + "\n" + maxUnsigned + "\t" + wide + "\t" + read[0]);
   EXPECT_TRUE(recorder.calls.empty());
 }
