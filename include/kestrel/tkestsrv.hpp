@@ -443,6 +443,36 @@ class TKestrelSrv : public Object {
   // Update with the keys and values of `hValues` in key order and `cWhere`.
   bool hUpdate(const Value& cTable = {}, const Value& hValues = {}, const Value& cWhere = {});
 
+  // ---- Users and privileges -----------------------------------------------------------
+  //
+  // An account is written 'user'@'host': user, host and password are values, escaped with
+  // the connection's escape and quoted, letter case kept (MariaDB account names are
+  // case-sensitive). A database is a name, backtick-quoted ("*" stays "*"). The privilege
+  // list (a text, or an array whose names are trimmed, lower-cased unless the
+  // case-sensitive setting is on, and joined by ", ") and the WITH option are trusted SQL,
+  // written as they stand. Each statement runs through SqlQuery: a statement the server
+  // refuses is reported there (passwords masked in the error object) and gives false.
+
+  // REVOKE `uPrivileges` (nil: "ALL PRIVILEGES") ON `cDatabase` (nil: "*", not trimmed).*
+  // FROM `cUser`@`cHost` (nil host: the server's `cHost`; both trimmed). False without a
+  // statement or report when host or user is empty.
+  bool RevokePrivileges(const Value& cHost = {}, const Value& cUser = {}, const Value& cDatabase = {},
+                        const Value& uPrivileges = {});
+
+  // RENAME USER `cUser`@`cHost` TO `cNewUser`@`cHost`: each part a text escaped, trimmed
+  // and quoted; a blank text NULL (the server refuses it), nil ''.
+  bool RenameUser(const Value& cUser = {}, const Value& cHost = {}, const Value& cNewUser = {});
+
+  // DROP USER followed by `cUser`, the whole account as trusted SQL ('ann'@'%').
+  bool DropUser(const Value& cUser = {});
+
+  // The privilege names of SHOW PRIVILEGES, upper-cased, in the server's order, whose
+  // context fits `nType` (nil: 2): 1 contains "ADMIN", 2 does not contain "SERVER", 3
+  // contains "TABLE", 4 every row; any other value none. A name carries the padding of its
+  // column while K_SETPADRIGHT() is on. Empty when the statement fails (reported). Its
+  // query is ended before the method returns.
+  Array GetPrivileges(const Value& nType = {});
+
   // ---- Queries ----------------------------------------------------------------------
 
   // A new query identifier: the class-wide counter plus 1, unique in the process (from 1).
@@ -482,6 +512,12 @@ class TKestrelSrv : public Object {
   // True for a plain word (engine, character set, collation); otherwise reports 9010 with
   // `name` as the extra text.
   bool CheckPlainName(const std::string& name);
+  // `text` escaped with the connection's escape between single quotes.
+  std::string AccountLiteral(const std::string& text) const;
+  // 'user'@'host', both escaped.
+  std::string Account(const std::string& user, const std::string& host) const;
+  // One part of RenameUser's accounts: nil '', a blank text NULL, else the trimmed literal.
+  std::string AccountPart(const Value& part) const;
 
   bool reconnecting_ = false;
   bool lostReportedInReconnect_ = false;

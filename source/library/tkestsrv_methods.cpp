@@ -84,6 +84,13 @@ void AddRowMethods(MethodTable& t) {
   t.Method<&Srv::hUpdate>("hUpdate");
 }
 
+void AddUserMethods(MethodTable& t) {
+  t.Method<&Srv::RevokePrivileges>("RevokePrivileges");
+  t.Method<&Srv::RenameUser>("RenameUser");
+  t.Method<&Srv::DropUser>("DropUser");
+  t.Method<&Srv::GetPrivileges>("GetPrivileges");
+}
+
 void AddQueryListMethods(MethodTable& t) {
   t.Method<&Srv::Query>("Query");
   t.Method<&Srv::GetQueryId>("GetQueryId");
@@ -100,6 +107,7 @@ MethodTable MakeTable(const MethodTable* base) {
   AddTableInfoMethods(table);
   AddSchemaMethods(table);
   AddRowMethods(table);
+  AddUserMethods(table);
   AddQueryListMethods(table);
   return table;
 }
