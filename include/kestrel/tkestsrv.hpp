@@ -339,9 +339,10 @@ class TKestrelSrv : public Object {
   // A new hash (keys with their case, sorted) of each column's lower-case name (no "_") to
   // its initial value, from the default texts of TableStructure of the name through
   // K_LOWERCASE (the table TableExist found), by the column's letter:
-  //   "M" the default text; "C" the default text right-padded with blanks to the larger of
-  //   the defined width and the widest value (at most 65535) while K_SETPADRIGHT() is on
-  //   (never shortened); "N", "I" the default read as a number ("" is 0); "L" true when the
+  //   "M" the default text; "C" the default text right-padded with blanks, as a query pads
+  //   the column's values, to the larger of the defined width and the widest value in
+  //   characters (at most 65535) while K_SETPADRIGHT() is on (never shortened); "N", "I"
+  //   the default read as a number ("" is 0); "L" true when the
   //   default is exactly "1"; "D" the default's date (the empty date for "" and
   //   "0000-00-00"); every other letter nil.
   // When TableExist(cTable) is false: reports 9040 and gives nil.
@@ -388,8 +389,10 @@ class TKestrelSrv : public Object {
   //   (to 6), " int(" (to 9) or " bigint(" and len ")" NN DF; other "N" rows
   //   " decimal(len,dec)" NN DF; any other letter as "C". A row missing elements (only
   //   possible with `lVerify` false) reads them as nil.
-  // `cPrimaryKey`, `cUniqueKey`, `cAutoIncrement` and `cExtra` (trusted SQL) go through
-  // K_LOWERCASE ("" when empty); a key is one column name. Without rows the text is
+  // `cPrimaryKey`, `cUniqueKey` and `cAutoIncrement` go through K_LOWERCASE ("" when
+  // empty); a key is one column name. `cExtra` is trusted SQL, trimmed and, while the
+  // case-sensitive setting is off, lower-cased outside its literals, quoted names and
+  // comments ("" when empty). Without rows the text is
   // "CREATE TABLE " [" IF NOT EXISTS "] `table` " " cExtra ";" (cExtra holds the whole
   // definition, such as LIKE or SELECT) and nothing is checked.
   // Checks, when `lVerify` is not false (nil: true) and there are rows, in this order;

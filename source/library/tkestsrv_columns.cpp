@@ -1,11 +1,12 @@
 // TKestrelSrv: the columns of a table: their descriptions, initial values and the
 // auto-increment attribute.
-#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "binding/interface/result_access.hpp"
 #include "kestrel/binding.hpp"
 #include "kestrel/internal_errors.hpp"
 #include "kestrel/library_settings.hpp"
@@ -17,58 +18,71 @@
 #include "library/database_switch.hpp"
 #include "library/scoped_query.hpp"
 #include "library/sql_names.hpp"
+#include "library/tkestqry_columns.hpp"
 
 namespace kestrel {
 
 namespace {
 
 constexpr std::int64_t kAutoIncrementFlag = 512;
-constexpr std::int64_t kMaxPadWidth = 65535;
 
-// The descriptions of the columns of `table` (`db.table` allowed) whose names match the
-// pattern `mask` (nil: every column); nullopt after CheckError() when the list failed.
-std::optional<Array> ListedColumns(TKestrelSrv& server, std::string_view table, const Value& mask) {
+// The columns of a table as the field list gives them: their descriptions and the
+// character sets that their widths count in.
+struct ListedColumns {
+  Array structure;
+  std::vector<result_access::ColumnCharset> charsets;
+};
+
+// The columns of `table` (`db.table` allowed) whose names match the pattern `mask` (nil:
+// every column); nullopt after CheckError() when the list failed.
+std::optional<ListedColumns> ListColumns(TKestrelSrv& server, std::string_view table, const Value& mask) {
   const detail::ScopedDatabaseSwitch database(server, table);
   if (database.Ready()) {
     const Handle fields = MYSQLLISTFIELDS(server.hMysql, std::string(database.Table()), mask);
-    if (fields.HoldsObject()) return MYSQLRESULTSTRUCTURE(fields, K_SETCASESENSITIVE(), K_LOGICALVALUE());
+    if (fields.HoldsObject()) {
+      return ListedColumns{MYSQLRESULTSTRUCTURE(fields, K_SETCASESENSITIVE(), K_LOGICALVALUE()),
+                           result_access::ColumnCharsets(fields)};
+    }
   }
   server.CheckError();
   return std::nullopt;
 }
 
-// The blanks a "C" default is padded to: the larger of the defined width and the widest
-// value, at most 65535.
-std::size_t PadWidth(const Array& description) {
-  const std::int64_t width = std::max(description[5].AsNumber().AsInt(), description[6].AsNumber().AsInt());
-  return static_cast<std::size_t>(std::clamp<std::int64_t>(width, 0, kMaxPadWidth));
+// TableStructure's columns: CheckError() also when the table has none.
+ListedColumns DescribedColumns(TKestrelSrv& server, std::string_view table) {
+  std::optional<ListedColumns> columns = ListColumns(server, table, Value());
+  if (!columns) return ListedColumns();
+  if (columns->structure.Empty()) server.CheckError();
+  return std::move(*columns);
 }
 
-// The initial value of a column by its description's letter and default text.
-Value InitialValue(const Array& description, bool pad) {
-  const std::string& text = description[3].AsText();
-  const std::string& letter = description[9].AsText();
-  if (letter == "M") return text;
-  if (letter == "C") return PadRightTo(text, pad ? PadWidth(description) : 0);
-  if (letter == "N" || letter == "I") return Val(text);
-  if (letter == "L") return text == "1";
-  if (letter == "D") return SQLDATE2CLIP(text);
-  return Value();
+// The initial value of a column by its letter and default text; a "C" default padded as a
+// query pads the column's values.
+Value InitialValue(const detail::ColumnPlan& column, bool pad) {
+  const std::string& text = column.defaultValue.AsText();
+  switch (column.letter) {
+    case 'M': return text;
+    case 'C': {
+      Value padded;
+      detail::ConvertInto(column, Value(), pad, padded);
+      return padded;
+    }
+    case 'N':
+    case 'I': return Val(text);
+    case 'L': return text == "1";
+    case 'D': return SQLDATE2CLIP(text);
+    default: return Value();
+  }
 }
 
 }  // namespace
 
-Array TKestrelSrv::TableStructure(const Value& cTable) {
-  std::optional<Array> columns = ListedColumns(*this, cTable.AsText(), Value());
-  if (!columns) return Array();
-  if (columns->Empty()) CheckError();
-  return std::move(*columns);
-}
+Array TKestrelSrv::TableStructure(const Value& cTable) { return DescribedColumns(*this, cTable.AsText()).structure; }
 
 bool TKestrelSrv::IsAutoIncrement(const Value& cField, const Value& cTable) {
-  const std::optional<Array> columns = ListedColumns(*this, K_LOWERCASE(cTable), K_LOWERCASE(cField));
-  if (!columns || columns->Empty()) return false;
-  return MYAND((*columns)[1].AsArray()[7], kAutoIncrementFlag) == kAutoIncrementFlag;
+  const std::optional<ListedColumns> columns = ListColumns(*this, K_LOWERCASE(cTable), K_LOWERCASE(cField));
+  if (!columns || columns->structure.Empty()) return false;
+  return MYAND(columns->structure[1].AsArray()[7], kAutoIncrementFlag) == kAutoIncrementFlag;
 }
 
 Number TKestrelSrv::GetAutoIncrement(const Value& cTable) {
@@ -93,11 +107,11 @@ Value TKestrelSrv::TableInitValues(const Value& cTable) {
     return Value();
   }
   const bool pad = K_SETPADRIGHT();
-  Hash values;
   // The table TableExist found: the same name form.
-  for (const Value& description : TableStructure(K_LOWERCASE(cTable))) {
-    const Array& column = description.AsArray();
-    values.Set(column[1].AsText(), InitialValue(column, pad));
+  const ListedColumns columns = DescribedColumns(*this, K_LOWERCASE(cTable));
+  Hash values;
+  for (const detail::ColumnPlan& column : detail::PlanColumns(columns.structure, columns.charsets)) {
+    values.Set(column.name, InitialValue(column, pad));
   }
   return values;
 }

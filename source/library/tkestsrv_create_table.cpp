@@ -7,6 +7,7 @@
 #include "kestrel/sql_values.hpp"
 #include "kestrel/text.hpp"
 #include "kestrel/tkestsrv.hpp"
+#include "library/sql_literals.hpp"
 #include "library/sql_names.hpp"
 
 namespace kestrel {
@@ -33,6 +34,16 @@ struct Keys {
 };
 
 std::string KeyName(const Value& name) { return IsEmpty(name) ? std::string() : K_LOWERCASE(name); }
+
+// The extra text, SQL written by the caller: trimmed and, while the case-sensitive setting
+// is off, lower-cased outside its literals, quoted names and comments, so that no value in
+// it changes ("" when empty).
+std::string ExtraText(const Value& cExtra) {
+  if (IsEmpty(cExtra)) return std::string();
+  std::string sql = AllTrim(cExtra.AsText());
+  if (!K_SETCASESENSITIVE()) detail::LowerSqlOutsideQuotes(sql);
+  return sql;
+}
 
 const Value& Element(const Value& row, std::size_t index) {
   return row.IsArray() ? row.AsArray().At(static_cast<std::int64_t>(index)) : Nil();
@@ -144,7 +155,7 @@ bool TKestrelSrv::CreateTable(const Value& cTable, const Value& aStruct, const V
   std::string sql = "CREATE TABLE ";
   if (lIfNotExists.IsNil() || lIfNotExists.AsLogical()) sql += " IF NOT EXISTS ";
   sql += detail::SqlName(cTable);
-  const std::string extra = KeyName(cExtra);
+  const std::string extra = ExtraText(cExtra);
   if (rows.Empty()) return RunStatement(sql + " " + extra + ";");
   sql += " (";
   const ColumnWriter writer(keys, hMysql);

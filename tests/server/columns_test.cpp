@@ -13,7 +13,7 @@ using Columns = SchemaTest;
 
 constexpr const char* kDefaults =
     "CREATE TABLE d (id INT AUTO_INCREMENT PRIMARY KEY,"
-    " c VARCHAR(8) CHARACTER SET latin1 DEFAULT 'ab''c', cn CHAR(4) CHARACTER SET latin1 NOT NULL,"
+    " c VARCHAR(8) DEFAULT 'ab''c', cn CHAR(4) NOT NULL, u VARCHAR(5) DEFAULT 'caf\xc3\xa9',"
     " m TEXT DEFAULT 'memo', n DECIMAL(6,2) DEFAULT 12.50, i INT NOT NULL, f DOUBLE DEFAULT -1.5,"
     " l TINYINT(1) DEFAULT 1, l2 TINYINT(1) DEFAULT 2, dt DATE DEFAULT '2000-01-02', dz DATE NOT NULL,"
     " ts TIMESTAMP NULL DEFAULT NULL, nu INT NULL, Upper_Name INT DEFAULT 4)";
@@ -21,14 +21,15 @@ constexpr const char* kDefaults =
 TEST_F(Columns, TableStructureDescribesEveryColumnWithItsDefault) {
   Sql(kDefaults);
   const Array structure = server->TableStructure("d");
-  ASSERT_EQ(structure.Len(), 14u);
+  ASSERT_EQ(structure.Len(), 15u);
   struct Expected {
     const char* name;
     const char* defaultText;
     const char* letter;
   };
   const std::vector<Expected> expected = {
-      {"id", "0", "N"},         {"c", "ab'c", "C"},       {"cn", "", "C"},      {"m", "", "M"},
+      {"id", "0", "N"},         {"c", "ab'c", "C"},       {"cn", "", "C"},      {"u", "caf\xc3\xa9", "C"},
+      {"m", "", "M"},
       {"n", "12.50", "N"},      {"i", "0", "N"},          {"f", "-1.5", "N"},   {"l", "1", "L"},
       {"l2", "2", "L"},         {"dt", "2000-01-02", "D"}, {"dz", "0000-00-00", "D"}, {"ts", "", "T"},
       {"nu", "", "N"},          {"upper_name", "4", "N"},
@@ -49,16 +50,14 @@ TEST_F(Columns, TableStructureDescribesEveryColumnWithItsDefault) {
 
 TEST_F(Columns, TableInitValuesGivesEachColumnItsInitialValue) {
   Sql(kDefaults);
-  // On a latin1 connection the widths of the latin1 columns are the same in bytes and in
-  // characters.
-  ASSERT_TRUE(server->SqlQuery("SET NAMES latin1"));
   const Value values = server->TableInitValues("d");
   ASSERT_TRUE(values.IsHash());
   const Hash& hash = values.AsHash();
-  EXPECT_EQ(hash.Len(), 14u);
+  EXPECT_EQ(hash.Len(), 15u);
   EXPECT_EQ(hash.Get("id"), Value(0));
   EXPECT_EQ(hash.Get("c"), Value("ab'c    "));
   EXPECT_EQ(hash.Get("cn"), Value("    "));
+  EXPECT_EQ(hash.Get("u"), Value("caf\xc3\xa9 "));  // widths count characters
   EXPECT_EQ(hash.Get("m"), Value(""));  // the field list gives no defaults of TEXT columns
   EXPECT_EQ(hash.Get("n"), Value(12.5));
   EXPECT_EQ(hash.Get("n").AsNumber().Decimals(), 2);
@@ -146,7 +145,7 @@ TEST_F(Columns, QualifiedLookupsReturnToTheCurrentDatabase) {
   EXPECT_EQ(ConnectionDatabase(*server), dbName());
   EXPECT_TRUE(server->IsAutoIncrement("id", far));
   EXPECT_TRUE(server->TableExist(far));
-  EXPECT_EQ(AllTrim(server->TableInitValues(far).AsHash().Get("v").AsText()), "x");
+  EXPECT_EQ(server->TableInitValues(far).AsHash().Get("v"), Value("x  "));
   EXPECT_EQ(server->GetAutoIncrement(far), Number::Integer(2));
   EXPECT_TRUE(server->Update(far, Array{"v"}, Array{"b"}, "id = 1"));
   EXPECT_TRUE(server->Insert(far, Array{"v"}, Array{"c"}));

@@ -89,18 +89,20 @@ TEST_F(CreateTable, EveryLetterWithKeysDefaultsAndTheAutoIncrementColumn) {
 TEST_F(CreateTable, WithoutRowsTheExtraTextCarriesTheDefinition) {
   Sql("CREATE TABLE src (id INT)");
   EXPECT_TRUE(server->CreateTable("Copy", Value(), Value(), Value(), Value(), "LIKE src"));
-  EXPECT_TRUE(server->CreateTable("made", Array(), "ignored", "ignored", "ignored", "AS SELECT 1 AS One", false));
+  EXPECT_TRUE(
+      server->CreateTable("made", Array(), "ignored", "ignored", "ignored", "AS SELECT 'Ann' AS One", false));
   EXPECT_TRUE(server->CreateTable(dbName() + ".q", Array{Array{"a", "C", 3, 0, Value(), Value()}}, Value(), Value(),
                                   Value(), Value(), false));
   EXPECT_FALSE(server->CreateTable("q", Array{Array{"a", "C", 3, 0, Value(), Value()}}, Value(), Value(), Value(),
                                    Value(), false));
   EXPECT_EQ(TakeSent(), (Statements{"CREATE TABLE  IF NOT EXISTS `copy` like src;",
-                                    "CREATE TABLE `made` as select 1 as one;",
+                                    "CREATE TABLE `made` as select 'Ann' as one;",
                                     "CREATE TABLE `" + dbName() + "`.`q` (`a` char(3));",
                                     "CREATE TABLE `q` (`a` char(3));"}));
   EXPECT_EQ(TakeCodes(), (Codes{1050}));
   EXPECT_EQ(Sql("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() ORDER BY 1"),
             "copy\nmade\nq\nsrc");
+  EXPECT_EQ(Sql("SELECT one FROM made"), "Ann");
 }
 
 TEST_F(CreateTable, FailedChecksReportAndSendNothing) {
