@@ -22,7 +22,7 @@ Array AsList(const Value& value) {
 
 // A clause part as it goes into the statement; "" when the clause is left out.
 std::string ClausePart(const Value& part) {
-  if (part.IsNumber()) return AllTrim(NumberText(part.AsNumber()));
+  if (part.IsNumber()) return RoundTripText(part.AsNumber());
   if (part.IsText() && !IsBlank(part.AsText())) return part.AsText();
   return "";
 }
