@@ -35,11 +35,13 @@ DecimalDigits ShortestDigits(double value, DigitsBuffer& buffer) {
   for (; p < end && *p != 'e'; ++p) {
     if (IsDigit(*p)) buffer.bytes[count++] = *p;
   }
+  if (value == 0) return DecimalDigits{d.negative, {}, 0};
   int exponent = 0;
   std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
+  // The shortest digits have neither a leading nor a trailing zero.
   d.digits = std::string_view(buffer.bytes, count);
   d.pointPos = exponent + 1;
-  return Trimmed(d);
+  return d;
 }
 
 DecimalDigits IntegerDigits(std::int64_t value, DigitsBuffer& buffer) {
@@ -50,26 +52,54 @@ DecimalDigits IntegerDigits(std::int64_t value, DigitsBuffer& buffer) {
   return Trimmed(DecimalDigits{negative, digits, static_cast<long>(digits.size())});
 }
 
-DecimalDigits PlainTextDigits(std::string_view text, std::string& buffer) {
+DecimalDigits PlainTextDigits(std::string_view text, DigitsBuffer& buffer) {
   DecimalDigits d;
   if (!text.empty() && text.front() == '-') {
     d.negative = true;
     text.remove_prefix(1);
   }
   const std::size_t point = std::min(text.find('.'), text.size());
-  buffer.assign(text.substr(0, point));
-  if (point < text.size()) buffer.append(text.substr(point + 1));
-  d.digits = buffer;
+  const std::string_view integerPart = text.substr(0, point);
+  const std::string_view fraction = point < text.size() ? text.substr(point + 1) : std::string_view();
+  char* digits = buffer.bytes;
+  if (integerPart.size() + fraction.size() > sizeof buffer.bytes) {
+    buffer.large.resize(integerPart.size() + fraction.size());
+    digits = buffer.large.data();
+  }
+  integerPart.copy(digits, integerPart.size());
+  fraction.copy(digits + integerPart.size(), fraction.size());
+  d.digits = std::string_view(digits, integerPart.size() + fraction.size());
   d.pointPos = static_cast<long>(point);
   return Trimmed(d);
+}
+
+bool TextHasDigits(std::string_view text, const DecimalDigits& d) {
+  const bool negative = !text.empty() && text.front() == '-';
+  if (negative) text.remove_prefix(1);
+  const long point = static_cast<long>(std::min(text.find('.'), text.size()));
+  std::size_t matched = 0;  // digits of `d` met so far
+  long position = 0;        // digits of the text read so far
+  bool significant = false;
+  for (const char c : text) {
+    if (c == '.') continue;
+    ++position;
+    if (!significant && c == '0') continue;
+    if (!significant) {
+      significant = true;
+      if (negative != d.negative || point - (position - 1) != d.pointPos) return false;
+    }
+    if (matched < d.digits.size() ? c != d.digits[matched] : c != '0') return false;
+    ++matched;
+  }
+  return significant ? matched >= d.digits.size() : d.digits.empty();
 }
 
 bool HasDigits(const Number& n) {
   return n.IsInteger() || !n.ExactText().empty() || std::isfinite(n.AsDouble());
 }
 
-DecimalDigits DigitsOf(const Number& n, DigitsBuffer& buffer, std::string& exactBuffer) {
-  if (!n.ExactText().empty()) return PlainTextDigits(n.ExactText(), exactBuffer);
+DecimalDigits DigitsOf(const Number& n, DigitsBuffer& buffer) {
+  if (!n.ExactText().empty()) return PlainTextDigits(n.ExactText(), buffer);
   if (n.IsInteger()) return IntegerDigits(n.AsInt(), buffer);
   return ShortestDigits(n.AsDouble(), buffer);
 }

@@ -21,9 +21,11 @@ struct DecimalDigits {
   long pointPos = 0;
 };
 
-// Room for the digits of a double or of a 64-bit integer.
+// Room for the digits of a number: on the stack for a double, an integer or a decimal text
+// of up to 72 digits, in `large` only beyond.
 struct DigitsBuffer {
-  char bytes[32];
+  char bytes[72];
+  std::string large;
 };
 
 // The shortest round-trip digits of `value`. REQUIRES: finite.
@@ -33,8 +35,12 @@ DecimalDigits ShortestDigits(double value, DigitsBuffer& buffer);
 DecimalDigits IntegerDigits(std::int64_t value, DigitsBuffer& buffer);
 
 // The digits of a plain decimal text: optional "-", digits, optional "." and digits
-// ("-0012.3400", ".5", "7."). `buffer` receives the digits.
-DecimalDigits PlainTextDigits(std::string_view text, std::string& buffer);
+// ("-0012.3400", ".5", "7.").
+DecimalDigits PlainTextDigits(std::string_view text, DigitsBuffer& buffer);
+
+// True when the plain decimal text `text` (as PlainTextDigits takes it) has the value
+// `d`, digit for digit; copies nothing.
+bool TextHasDigits(std::string_view text, const DecimalDigits& d);
 
 // True when `n` has decimal digits: it is an integer, has an exact text or is a finite
 // double (not an infinity or NaN).
@@ -42,7 +48,7 @@ bool HasDigits(const Number& n);
 
 // The digits of `n`: those of its exact text, of its integer, or its double's shortest
 // digits. REQUIRES: HasDigits(n).
-DecimalDigits DigitsOf(const Number& n, DigitsBuffer& buffer, std::string& exactBuffer);
+DecimalDigits DigitsOf(const Number& n, DigitsBuffer& buffer);
 
 // -1, 0 or +1 as `a` is below, equal to or above `b` (zeros of either sign are equal).
 int CompareDigits(const DecimalDigits& a, const DecimalDigits& b);

@@ -99,8 +99,7 @@ namespace {
 std::partial_ordering CompareExactly(const Number& a, const Number& b) {
   if (!detail::HasDigits(a) || !detail::HasDigits(b)) return a.AsDouble() <=> b.AsDouble();
   detail::DigitsBuffer bufferA, bufferB;
-  std::string exactA, exactB;
-  return detail::CompareDigits(detail::DigitsOf(a, bufferA, exactA), detail::DigitsOf(b, bufferB, exactB)) <=> 0;
+  return detail::CompareDigits(detail::DigitsOf(a, bufferA), detail::DigitsOf(b, bufferB)) <=> 0;
 }
 
 }  // namespace

@@ -87,26 +87,36 @@ bool ReadShortDecimal(std::string_view number, double& value) {
   return true;
 }
 
-// A number text that ReadShortDecimal does not take, read by from_chars.
-double ReadLongDouble(std::string_view number) {
+// Any number text, read by from_chars (a number beyond a double's range saturates).
+double ReadAnyDouble(std::string_view number) {
   double value = 0.0;
   auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
   return ec == std::errc::result_out_of_range ? BeyondRange(number) : value;
 }
 
-double ReadDouble(std::string_view number) {
-  double value = 0.0;
-  return ReadShortDecimal(number, value) ? value : ReadLongDouble(number);
+// The count of significant digits of a plain decimal text: from its first to its last
+// digit that is not zero (0 for zero).
+std::size_t SignificantDigits(std::string_view number) {
+  const std::size_t first = number.find_first_of("123456789");
+  if (first == std::string_view::npos) return 0;
+  const std::size_t last = number.find_last_of("123456789");
+  const std::size_t point = number.find('.');
+  return last - first + 1 - (point > first && point < last ? 1 : 0);
 }
 
 // True when `value`, read from the plain decimal text `number` with `decimals` decimals,
 // gives back the text's value digit for digit and carries all its decimals: then the text
-// needs not be kept beside it.
+// need not be kept beside it. Every text of up to 15 significant digits does (a double
+// tells all of them apart), none of more than 17 (no double's shortest digits are more).
 bool DoubleHoldsText(double value, std::string_view number, std::size_t decimals) {
+  constexpr std::size_t kAlwaysHeld = 15;
+  constexpr std::size_t kMostShortest = 17;
   if (decimals > static_cast<std::size_t>(Number::kMaxDecimals) || !std::isfinite(value)) return false;
+  const std::size_t significant = SignificantDigits(number);
+  if (significant <= kAlwaysHeld) return true;
+  if (significant > kMostShortest) return false;
   detail::DigitsBuffer buffer;
-  std::string textDigits;
-  return detail::CompareDigits(detail::ShortestDigits(value, buffer), detail::PlainTextDigits(number, textDigits)) == 0;
+  return detail::TextHasDigits(number, detail::ShortestDigits(value, buffer));
 }
 
 // The width of the plain text of a double with `decimals` decimals.
@@ -115,7 +125,7 @@ int PlainWidth(const detail::DecimalDigits& d, int decimals) {
 }
 
 Number ReadExponentForm(std::string_view number) {
-  const double value = ReadDouble(number);
+  const double value = ReadAnyDouble(number);
   if (!std::isfinite(value)) return Number::Real(value, 0);
   const Number n = Number::FromDouble(value);
   detail::DigitsBuffer buffer;
@@ -193,7 +203,7 @@ Number Val(std::string_view text) {
   }
   double value = 0.0;
   if (ReadShortDecimal(number, value)) return Number::Real(value, static_cast<int>(decimals), carriedWidth);
-  value = ReadLongDouble(number);
+  value = ReadAnyDouble(number);
   if (DoubleHoldsText(value, number, decimals)) return Number::Real(value, static_cast<int>(decimals), carriedWidth);
   return Number::WithExactText(value, number, decimals, width);
 }
@@ -204,8 +214,7 @@ std::string Str(const Number& n, int width, int decimals) {
   const std::size_t size = static_cast<std::size_t>(width);
   if (!detail::HasDigits(n)) return std::string(size, '*');
   detail::DigitsBuffer buffer;
-  std::string exactDigits;
-  const std::string text = PlainText(detail::DigitsOf(n, buffer, exactDigits), decimals);
+  const std::string text = PlainText(detail::DigitsOf(n, buffer), decimals);
   if (text.size() > size) return std::string(size, '*');
   return std::string(size - text.size(), ' ') + text;
 }
@@ -217,8 +226,7 @@ std::string RoundTripText(const Number& n) {
   constexpr long kMaxPlainDecimals = 30;
   if (!detail::HasDigits(n)) return std::string();
   detail::DigitsBuffer buffer;
-  std::string exactDigits;
-  const detail::DecimalDigits d = detail::DigitsOf(n, buffer, exactDigits);
+  const detail::DecimalDigits d = detail::DigitsOf(n, buffer);
   if (n.IsInteger() || !n.ExactText().empty()) return PlainText(d, n.Decimals());
   const long needed = std::max(0L, static_cast<long>(d.digits.size()) - d.pointPos);
   const long decimals = std::max<long>(needed, n.Decimals());

@@ -1,6 +1,7 @@
 // What the binding refuses instead of handing the client library a cut value: lengths and
 // counts beyond their size type, texts holding a NUL byte where a C string is taken, and
 // handles of a foreign kind; and what it releases when memory runs out.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -169,7 +170,8 @@ TEST_F(Limits, MultiStatementSwitchReadsTheWholeNumber) {
 TEST(HandleKinds, AForeignHandleOfTheSameNameIsNone) {
   constexpr HandleKind kForeignConnection("connection");
   constexpr HandleKind kForeignResult("result");
-  char foreign[64] = {};
+  char foreign[64];
+  std::fill(std::begin(foreign), std::end(foreign), 'A');  // bytes that are no client object
   const Handle connection(kForeignConnection, foreign, nullptr);
   const Handle result(kForeignResult, foreign, nullptr);
   EXPECT_EQ(connection.Kind(), "connection");
