@@ -29,6 +29,8 @@ inline bool DisarmAllocationFailure() {
 
 }  // namespace kestrel::testing
 
+// Every form of operator new and delete that is not over-aligned is replaced, so that no
+// memory given out by one allocator is returned to another (the sanitizers check that).
 void* operator new(std::size_t size) {
   long& countdown = kestrel::testing::detail::allocationsBeforeFailure;
   if (countdown == 0) {
@@ -39,7 +41,20 @@ void* operator new(std::size_t size) {
   if (void* memory = std::malloc(size ? size : 1)) return memory;
   throw std::bad_alloc();
 }
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return operator new(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& nothrow) noexcept { return operator new(size, nothrow); }
 
 // Not inlined, so that the compiler never pairs a `new` with the free() inside.
 [[gnu::noinline]] void operator delete(void* memory) noexcept { std::free(memory); }
+[[gnu::noinline]] void operator delete[](void* memory) noexcept { std::free(memory); }
 [[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+[[gnu::noinline]] void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+[[gnu::noinline]] void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+[[gnu::noinline]] void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
