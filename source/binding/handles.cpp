@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "binding/column_charsets.hpp"
 #include "kestrel/binding.hpp"
 
 namespace kestrel::binding {
@@ -38,10 +39,10 @@ Handle returnConnection(MYSQL* mysql, bool connected) {
   return Handle(kConnectionKind, connection, releaseConnection);
 }
 
-Handle returnResult(MYSQL_RES* result) {
+Handle returnResult(MYSQL_RES* result, MYSQL* mysql) {
   if (!result) return Handle();
   std::unique_ptr<MYSQL_RES, FreeResult> owned(result);
-  auto* stored = new StoredResult(result);
+  auto* stored = new StoredResult(result, ColumnCharsetsOf(mysql, result));
   owned.release();
   return Handle(kResultKind, stored, releaseResult);
 }

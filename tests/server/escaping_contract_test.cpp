@@ -112,5 +112,34 @@ TEST_F(EscapingContract, TextLiteralsOfConnectionEscapedTextsKeepEveryValue) {
   }
 }
 
+// The server's account statements write user and host as literals escaped with the
+// connection: a hostile user name arrives whole in RENAME USER and REVOKE.
+TEST_F(EscapingContract, AccountLiteralsKeepEveryName) {
+  const std::string host = "h_" + dbName();
+  const std::vector<std::string> everywhere = {"O'Brien", "'; DROP TABLE canary; --x",
+                                               "\\'; DROP TABLE canary; --x", "back\\slash\\"};
+  for (const SessionCase& session : Sessions()) {
+    const auto server = SessionServer(session);
+    const bool gbk = std::string_view(session.name).find("GBK") != std::string_view::npos;
+    std::vector<std::string> names = everywhere;
+    // A character of the session's own set: in GBK 0xBF 0x5C is one character ending in a
+    // backslash byte.
+    names.push_back(gbk ? "\xBF\x5C'; DROP TABLE canary; --x" : "caf\xC3\xA9'; DROP TABLE canary; --x");
+    for (const std::string& name : names) {
+      SCOPED_TRACE(std::string(session.name) + ": " + name);
+      Sql("CREATE USER 'kx'@'" + host + "'; GRANT SELECT ON `" + dbName() + "`.* TO 'kx'@'" + host + "'");
+      ASSERT_TRUE(server->RenameUser("kx", host, name));
+      ASSERT_TRUE(server->SqlQuery("SELECT User FROM mysql.user WHERE Host = '" + host + "'"));
+      const Handle users = MYSQLSTORERESULT(server->hMysql);
+      ASSERT_EQ(MYSQLNUMROWS(users), 1);
+      EXPECT_TRUE(MYSQLFETCHROW(users)[1].AsText() == name);
+      EXPECT_TRUE(server->RevokePrivileges(host, name, dbName(), "SELECT"));
+      EXPECT_EQ(Sql("SELECT COUNT(*) FROM mysql.db WHERE Host = '" + host + "'"), "0");
+      ASSERT_TRUE(server->SqlQuery("DROP USER '" + MYSQLESCAPE(name, server->hMysql) + "'@'" + host + "'"));
+      EXPECT_EQ(Sql("SHOW TABLES LIKE 'canary'"), "canary");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestrel::testing
