@@ -22,7 +22,9 @@ const std::vector<std::string> kServerMethods = {
     "NextResult",    "RevokePrivileges", "RenameUser", "DropUser", "GetPrivileges", "SelectDB", "CreateInfo", "GetRowsFromTable", "Query",         "GetQueryId", "AddQuery",     "CloseQuery", "CloseAllQuery",
     "ListDBs", "ListTables", "DBExist", "TableExist", "DBCreate", "DeleteDB", "DeleteTables", "ChangeEngine",
     "ChangeEngineAll", "Compact", "TableStructure", "IsAutoIncrement", "GetAutoIncrement", "TableInitValues",
-    "CreateIndex", "DeleteIndex", "CreateTable", "Insert", "hInsert", "Update", "hUpdate"};
+    "CreateIndex", "DeleteIndex", "CreateTable", "Insert", "hInsert", "Update", "hUpdate",
+    "BeginTransaction", "CommitTransaction", "RollBack", "SetMultiStatement", "MultiQuery", "ExecuteScript",
+    "SelectTable", "GetRowsFromQry", "LastDownData", "LastInsertID"};
 
 TEST_F(ServerMessages, EveryMemberAndMethodIsAnsweredByName) {
   const auto server = Connect();
