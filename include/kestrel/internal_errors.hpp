@@ -9,7 +9,7 @@
 //            error (subsystem "MYSQL", the connection's error text);
 //   direct - `KESTREL_DEFERROR` is called without a server, with the internal flag true.
 // The comment of each constant names the operation and condition; "passed" and "direct"
-// mark the codes that are not stored. 9010, 9017 and 9023 are not used.
+// mark the codes that are not stored. 9017 and 9023 are not used.
 #pragma once
 
 namespace kestrel {
@@ -34,6 +34,9 @@ inline constexpr int kErrEmptyFieldsOrValues = 9007;
 inline constexpr int kErrEmptyTableName = 9008;
 // Insert, Update: the field list and the value list differ in length.
 inline constexpr int kErrFieldValueCount = 9009;
+// ChangeEngine, ChangeEngineAll, DBCreate: an engine, character set or collation name
+// is not a plain word of A-Z, a-z, 0-9 and "_"; nothing is sent. Extra text: the name.
+inline constexpr int kErrNotAPlainName = 9010;
 // TKestrelQry::FieldName: the column number is outside 1 to the column count.
 inline constexpr int kErrColumnNumber = 9011;
 // TKestrelQry::FieldPos (and every access by column name), Update: no column of

@@ -40,7 +40,9 @@
 #include <string>
 #include <vector>
 
+#include "kestrel/array.hpp"
 #include "kestrel/handle.hpp"
+#include "kestrel/number.hpp"
 #include "kestrel/object.hpp"
 #include "kestrel/server_registry.hpp"
 #include "kestrel/value.hpp"
@@ -330,6 +332,202 @@ class TKestrelSrv : public Object {
   // its own, ended before the method returns. 0 when the statement failed (reported).
   std::int64_t GetRowsFromTable(const Value& cTable = {});
 
+  // ---- Databases and tables -----------------------------------------------------------
+  //
+  // Names: a database, table or index name that these methods write into SQL passes
+  // through K_LOWERCASE (trimmed; lower-cased while the case-sensitive setting is off) and
+  // is quoted with backticks, a qualified `db.table` part by part, so no name can change a
+  // statement (a "." always separates parts). Engine, character set and collation names
+  // must be plain words (A-Z, a-z, 0-9, "_"): any other is refused with 9010 (its text as
+  // the extra text) and nothing is sent. A statement the server refuses is reported by
+  // RunStatement (the server's error) and gives false.
+  //
+  // Lookups through the client library's list calls (TableExist, TableStructure,
+  // IsAutoIncrement, TableInitValues) work on the current database. A qualified
+  // `db.table` switches the connection to `db` for that call (and the report of its
+  // failure) and back to `cDBName` when the lookup ends, also when a report breaks out;
+  // without a current database (`cDBName` "") the name is passed whole and the server
+  // finds no such table.
+
+  // The names of the databases matching the LIKE pattern `cWild` ("%" any run, "_" any one
+  // character; no text: every database). Calls CheckError() after the list, so a failed
+  // list is reported; then, and without a connection, the empty array.
+  Array ListDBs(const Value& cWild = {});
+
+  // The names of the current database's tables matching `cWild`, as ListDBs.
+  Array ListTables(const Value& cWild = {});
+
+  // True when ListDBs of `cDatabase` through K_LOWERCASE finds a name. The name is a
+  // pattern: "%" and "_" in it match too. False for an empty name (nothing asked).
+  bool DBExist(const Value& cDatabase = {});
+
+  // True when the tables of the current database (of `db` for `db.table`) hold a name
+  // matching `cTable` through K_LOWERCASE as a LIKE pattern ("_" matches any one
+  // character). False for an empty name, and after a reported failure.
+  bool TableExist(const Value& cTable = {});
+
+  // CREATE DATABASE [IF NOT EXISTS] `name` [CHARACTER SET cs] [COLLATE  coll]:
+  //   "CREATE DATABASE" " IF NOT EXISTS"(lIfNotExists, nil: true) " " `name`
+  //   " CHARACTER SET " cCharSet (when not empty) " COLLATE  " cCollate (when not empty)
+  // The character set and collation are trimmed and must be plain words (9010). The
+  // statement result.
+  bool DBCreate(const Value& cDatabase = {}, const Value& lIfNotExists = {}, const Value& cCharSet = {},
+                const Value& cCollate = {});
+
+  // "DROP DATABASE " then " IF EXISTS " when `lIfExists` is true (nil: false), then
+  // `name`. The statement result.
+  bool DeleteDB(const Value& cDatabase = {}, const Value& lIfExists = {});
+
+  // "DROP TABLE " then " IF EXISTS " when `lIfExists` is true, then the tables: an array of
+  // names (each quoted, joined by ", ") or one name. One text is one name, never a list.
+  // The statement result.
+  bool DeleteTables(const Value& uTables = {}, const Value& lIfExists = {});
+
+  // "ALTER TABLE " `table` " ENGINE = " engine through K_LOWERCASE (a plain word, else
+  // 9010 and false). The statement result.
+  bool ChangeEngine(const Value& cTable = {}, const Value& cEngine = {});
+
+  // ChangeEngine for every table that ListTables() gives, each named as listed, in list
+  // order; a failing statement is reported and the next table follows. An engine that is no
+  // plain word is reported once (9010) and nothing is sent.
+  void ChangeEngineAll(const Value& cEngine = {});
+
+  // "OPTIMIZE TABLE " `table` for `cTable`, or for every table of ListTables() (named as
+  // listed) when `cTable` is empty; each result set is read and dropped before the next
+  // statement. A failing statement is reported and the next table follows.
+  void Compact(const Value& cTable = {});
+
+  // The column descriptions (nine-element arrays, binding.hpp MYSQLRESULTSTRUCTURE, with
+  // the case-sensitive and logical settings) of the table `cTable`, named exactly as passed
+  // (not trimmed, no case change, no pattern; `db.table` allowed), defaults included.
+  // The empty array after CheckError() when the field list fails (no such table, an empty
+  // name, no connection) or when it gives no columns.
+  Array TableStructure(const Value& cTable = {});
+
+  // True when the first column of `cTable` (through K_LOWERCASE) whose name matches the
+  // LIKE pattern `cField` (through K_LOWERCASE) is an auto-increment column (flag 512).
+  // False when no column matches, and after CheckError() when the field list fails.
+  bool IsAutoIncrement(const Value& cField = {}, const Value& cTable = {});
+
+  // The next auto-increment value of the table `cTable` (named exactly as passed; for
+  // `db.table` in `db`, else in `cDBName`), read from information_schema.tables through a
+  // query of its own that is ended before the method returns, also when a report breaks
+  // out. 0 for an empty name, for a table without an auto-increment column or that does
+  // not exist, and after a failed load (reported). Without a database to look in (an
+  // unqualified name while `cDBName` is "") reports 9018 and gives 0. The connection's
+  // database is never changed.
+  Number GetAutoIncrement(const Value& cTable = {});
+
+  // A new hash (keys with their case, sorted) of each column's lower-case name (no "_") to
+  // its initial value, from the default texts of TableStructure of the name through
+  // K_LOWERCASE (the table TableExist found), by the column's letter:
+  //   "M" the default text; "C" the default text right-padded with blanks, as a query pads
+  //   the column's values, to the larger of the defined width and the widest value in
+  //   characters (at most 65535) while K_SETPADRIGHT() is on (never shortened); "N", "I"
+  //   the default read as a number ("" is 0); "L" true when the
+  //   default is exactly "1"; "D" the default's date (the empty date for "" and
+  //   "0000-00-00"); every other letter nil.
+  // When TableExist(cTable) is false: reports 9040 and gives nil.
+  Value TableInitValues(const Value& cTable = {});
+
+  // ---- Indexes ----------------------------------------------------------------------
+
+  // "ALTER TABLE " `table` " ADD " kind `index` " (" columns ") " [method]:
+  //   kind by `nIndexType` (nil: 0): 0 "INDEX ", 1 "UNIQUE ", 2 "FULLTEXT ", 3 "SPATIAL ",
+  //   4 "PRIMARY KEY "; any other number counts as 0. An empty index name is left out
+  //   (the server names the index).
+  //   columns: each element of `aFields` in order (a text alone is a list of one), joined
+  //   by ","; a text is a column name (quoted as passed, not trimmed); an array
+  //   {name, order} adds " ASC" for order 1 and " DESC" for order 2 (another order adds
+  //   nothing).
+  //   method by `nIndexMethod` (nil: 0): 1 "USING BTREE", 2 "USING HASH", 3 "USING RTREE";
+  //   0 and every other number nothing, so the text ends with ") ".
+  // The statement result.
+  bool CreateIndex(const Value& cIndex = {}, const Value& cTable = {}, const Value& aFields = {},
+                   const Value& nIndexType = {}, const Value& nIndexMethod = {});
+
+  // "DROP INDEX " `index` " ON " `table`; the index name is quoted exactly as passed (not
+  // trimmed, no case change). With `lPrimary` true the table's primary key goes: the index
+  // is `PRIMARY` whatever `cIndex` says. The statement result.
+  bool DeleteIndex(const Value& cIndex = {}, const Value& cTable = {}, const Value& lPrimary = {});
+
+  // ---- Creating tables ---------------------------------------------------------------
+
+  // Creates the table `cTable` from the structure `aStruct`, one row per column, each an
+  // array {name, letter, length, decimals, not-null flag, default}:
+  //   "CREATE TABLE " [" IF NOT EXISTS "](lIfNotExists, nil: true) `table` " ("
+  //   then per row `name` (quoted exactly as passed) and its definition, each followed by
+  //   ",", then " PRIMARY KEY (`key`)," and " UNIQUE `key` (`key`)," for the keys given,
+  //   the last comma removed, then ")", cExtra and ";".
+  // Definitions by letter (length and decimals written as numbers; a value that is no
+  // number counts as 0; NN " NOT NULL " for a true flag and for the primary-key and
+  // auto-increment columns, else ""; DF " DEFAULT " and the default's literal when the
+  // default is not nil, a text escaped with the connection first: trimmed and quoted, NULL
+  // when blank):
+  //   "C" " char(len)" NN DF; "M" " text" NN; "D" " date " NN DF; "L" " tinyint (1)" NN DF;
+  //   "B" " mediumblob " NN DF; "I" " mediumint " NN DF; "T" " timestamp(len)" NN DF;
+  //   "N" with decimals 0 and length at most 18: the auto-increment column
+  //   " int(len)" NN " auto_increment", others " smallint(" (length to 4), " mediumint("
+  //   (to 6), " int(" (to 9) or " bigint(" and len ")" NN DF; other "N" rows
+  //   " decimal(len,dec)" NN DF; any other letter as "C". A row missing elements (only
+  //   possible with `lVerify` false) reads them as nil.
+  // `cPrimaryKey`, `cUniqueKey` and `cAutoIncrement` go through K_LOWERCASE ("" when
+  // empty); a key is one column name. `cExtra` is trusted SQL, trimmed and, while the
+  // case-sensitive setting is off, lower-cased outside its literals, quoted names and
+  // comments ("" when empty). Without rows the text is
+  // "CREATE TABLE " [" IF NOT EXISTS "] `table` " " cExtra ";" (cExtra holds the whole
+  // definition, such as LIKE or SELECT) and nothing is checked.
+  // Checks, when `lVerify` is not false (nil: true) and there are rows, in this order;
+  // the first failure is reported and gives false with nothing sent: a row with fewer than
+  // six elements (or no array) gives 9001 and a row whose not-null flag is neither nil nor
+  // logical 9002 (the first such row decides; both passed to CheckError as its code); a
+  // primary key, unique key or auto-increment column that names no row (through
+  // K_LOWERCASE) gives 9003, 9004 or 9005 (stored). Otherwise the statement result.
+  bool CreateTable(const Value& cTable = {}, const Value& aStruct = {}, const Value& cPrimaryKey = {},
+                   const Value& cUniqueKey = {}, const Value& cAutoIncrement = {}, const Value& cExtra = {},
+                   const Value& lIfNotExists = {}, const Value& lVerify = {});
+
+  // ---- Row statements ----------------------------------------------------------------
+  //
+  // Every text value is escaped once with the connection's escape (MYSQLESCAPE), which
+  // follows its character set and NO_BACKSLASH_ESCAPES; numbers are written exactly
+  // (CLIPVALUE2SQL). Field names are quoted with backticks. A failed check stores its code,
+  // reports it and gives false; nothing is sent then.
+
+  // INSERT of one row or of several rows into `cTable`: BUILDINSERT of the table, the
+  // fields and the values (texts escaped with the connection first, then passed with
+  // `lNoEscape` true): a text's trimmed quoted form (NULL when blank), a number, a date
+  // ('YYYY-MM-DD', NULL when empty), 1 or 0, '' for nil. `aFields` may be wrapped once
+  // more (a one-element array holding the list). `aValues` holds one row, or several rows
+  // when its first element is an array (never unwrapped; a later row of another length
+  // is the server's to refuse). Checks: an empty field or value list (a list that is no
+  // array counts as empty) 9007; an empty table name 9008; a field count other than the
+  // row's (the first row's when several) 9009. The statement result.
+  bool Insert(const Value& cTable = {}, const Value& aFields = {}, const Value& aValues = {});
+
+  // Insert with the keys of the hash `hValues` as the fields and its values as the values,
+  // both in key order. Anything but a hash counts as empty (9007).
+  bool hInsert(const Value& cTable = {}, const Value& hValues = {});
+
+  // "UPDATE " `table` " SET " items [" WHERE " cWhere]. The table's columns are read first
+  // with TableStructure of the name through K_LOWERCASE, the table the statement names
+  // (the lookup reports its own failure). `aFields` and `aValues` may each be wrapped once
+  // more. Checks in this order: an empty list (or no array) 9007; an empty table name
+  // 9008; lists of different lengths 9009; a field that names no column (compared without
+  // regard to case; blanks count) 9012. Items, joined by ",":
+  //   a plain value:              `field` = literal
+  //   a one-element array {v}:    `field` = `field` + literal, or for a memo column ("M")
+  //                               `field` = CONCAT(`field`, literal)
+  //   an array without elements:  `field` = `field` (nothing to add)
+  // The literal is CLIPVALUE2SQL of the value by the column's letter, a text escaped with
+  // the connection first (memo texts keep their blanks). `cWhere` is trusted SQL, placed
+  // unchanged when not blank; without it every row is updated. The statement result.
+  bool Update(const Value& cTable = {}, const Value& aFields = {}, const Value& aValues = {},
+              const Value& cWhere = {});
+
+  // Update with the keys and values of `hValues` in key order and `cWhere`.
+  bool hUpdate(const Value& cTable = {}, const Value& hValues = {}, const Value& cWhere = {});
+
   // ---- Users and privileges -----------------------------------------------------------
   //
   // An account is written 'user'@'host': user, host and password are values, escaped with
@@ -435,6 +633,9 @@ class TKestrelSrv : public Object {
   // reported once.
   bool AlreadyReportedInReconnect(int code);
   void Report(int code, bool internal, const Value& cExtra);
+  // True for a plain word (engine, character set, collation); otherwise reports 9010 with
+  // `name` as the extra text.
+  bool CheckPlainName(const std::string& name);
   // `text` escaped with the connection's escape between single quotes.
   std::string AccountLiteral(const std::string& text) const;
   // 'user'@'host', both escaped.

@@ -30,4 +30,19 @@ std::string QuoteQualifiedName(std::string_view name) {
 
 std::string SqlName(const Value& cName) { return QuoteQualifiedName(K_LOWERCASE(cName)); }
 
+bool IsPlainName(std::string_view name) {
+  if (name.empty()) return false;
+  for (const char c : name) {
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    if (!plain) return false;
+  }
+  return true;
+}
+
+QualifiedName SplitQualifiedName(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos || dot == 0) return {std::string_view(), name};
+  return {name.substr(0, dot), name.substr(dot + 1)};
+}
+
 }  // namespace kestrel::detail

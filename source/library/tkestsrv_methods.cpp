@@ -57,6 +57,33 @@ void AddTableInfoMethods(MethodTable& t) {
   t.Method<&Srv::GetRowsFromTable>("GetRowsFromTable");
 }
 
+void AddSchemaMethods(MethodTable& t) {
+  t.Method<&Srv::ListDBs>("ListDBs");
+  t.Method<&Srv::ListTables>("ListTables");
+  t.Method<&Srv::DBExist>("DBExist");
+  t.Method<&Srv::TableExist>("TableExist");
+  t.Method<&Srv::DBCreate>("DBCreate");
+  t.Method<&Srv::DeleteDB>("DeleteDB");
+  t.Method<&Srv::DeleteTables>("DeleteTables");
+  t.Method<&Srv::ChangeEngine>("ChangeEngine");
+  t.Method<&Srv::ChangeEngineAll>("ChangeEngineAll");
+  t.Method<&Srv::Compact>("Compact");
+  t.Method<&Srv::TableStructure>("TableStructure");
+  t.Method<&Srv::IsAutoIncrement>("IsAutoIncrement");
+  t.Method<&Srv::GetAutoIncrement>("GetAutoIncrement");
+  t.Method<&Srv::TableInitValues>("TableInitValues");
+  t.Method<&Srv::CreateIndex>("CreateIndex");
+  t.Method<&Srv::DeleteIndex>("DeleteIndex");
+  t.Method<&Srv::CreateTable>("CreateTable");
+}
+
+void AddRowMethods(MethodTable& t) {
+  t.Method<&Srv::Insert>("Insert");
+  t.Method<&Srv::hInsert>("hInsert");
+  t.Method<&Srv::Update>("Update");
+  t.Method<&Srv::hUpdate>("hUpdate");
+}
+
 void AddTransactionMethods(MethodTable& t) {
   t.Method<&Srv::BeginTransaction>("BeginTransaction");
   t.Method<&Srv::CommitTransaction>("CommitTransaction");
@@ -94,6 +121,8 @@ MethodTable MakeTable(const MethodTable* base) {
   AddConnectionMethods(table);
   AddStatementMethods(table);
   AddTableInfoMethods(table);
+  AddSchemaMethods(table);
+  AddRowMethods(table);
   AddTransactionMethods(table);
   AddUserMethods(table);
   AddQueryListMethods(table);
