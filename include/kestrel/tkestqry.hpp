@@ -92,15 +92,19 @@ class TKestrelQry : public Object {
   // does after its statement ran (no statement sent, no re-parse).
   void LoadNextQuery();
 
-  // The clause splitter: cuts `cQuery` (nil: the member `cQuery`) into the clause members.
-  // Words are separated by any run of blanks, tabs and line breaks; quoted literals,
-  // comments and parenthesised parts are opaque, so nothing inside them becomes a clause.
-  // `aColumns` is always replaced by the SELECT list; `aTables`, `cWhere`, `cGroup`,
-  // `cHaving`, `cOrder` and `cLimit` are filled only while empty; list entries are cut at
-  // top-level commas and keep their blanks. DESC and ASC after an ORDER BY of this text
-  // are appended to `cOrder` in upper case. With `lPagination` false, a LIMIT whose
-  // numeric value is at most 1 leaves `cLimit` "". A value that is no text splits nothing.
-  // Never changes the member `cQuery`.
+  // The clause splitter: cuts `cQuery` (nil: the member `cQuery`) into the clause members,
+  // so that a rebuild gives a statement of the same meaning. Words are separated by white
+  // space and comments, and end at a parenthesis or quote; quoted literals, executable
+  // comments (/*! */, /*M! */) and parenthesised parts are opaque, so nothing inside them
+  // becomes a clause. `aColumns` is always replaced by the SELECT list; `aTables`,
+  // `cWhere`, `cGroup`, `cHaving`, `cOrder` and `cLimit` are filled only while empty (every
+  // LIMIT is kept, `LIMIT 1, 3` and `LIMIT 1 OFFSET 2` too); list entries are cut at
+  // top-level commas and keep their blanks; DESC and ASC in the ORDER BY text are written in
+  // upper case. A text that is not one SELECT the members can hold (a UNION, INTERSECT or
+  // EXCEPT, a leading WITH, a trailing FOR UPDATE, LOCK IN SHARE MODE or INTO, several
+  // statements, a statement that is no SELECT) changes no member and marks the query as not
+  // split: Refresh then reloads it from its own text. A value that is no text splits
+  // nothing. Never changes the member `cQuery`.
   void BuildDatas(const Value& cQuery = {});
 
   // Stores the seven clause values in the members of the same names (nil: an empty array
@@ -112,8 +116,10 @@ class TKestrelQry : public Object {
                          const Value& cLimit = {}, const Value& lWithRollUp = {});
 
   // Rebuilds `cQuery` from the clause members (BUILDQUERY) and loads it with
-  // LoadQuery(`lBuildDatas`, nil: false). A query that holds a text of its own that was
-  // never split (its first load failed) is loaded with that `cQuery` instead, re-parsed.
+  // LoadQuery(`lBuildDatas`, nil: false). A query whose own text was not split (its first
+  // load failed, or the text is not one SELECT, see BuildDatas) is loaded with that `cQuery`
+  // instead, re-parsed; when that text last ran without giving a result set (an UPDATE
+  // sent through the query), it is not sent again, so a refresh never repeats a change.
   // Returns `cQuery`, also when the load failed.
   std::string Refresh(const Value& lBuildDatas = {});
 
@@ -309,7 +315,8 @@ class TKestrelQry : public Object {
   detail::QueryState& State() { return *state_; }
 
   std::unique_ptr<detail::QueryState> state_;
-  bool split_ = false;  // BuildDatas has run on this query
+  bool split_ = false;                // the clause members hold the split of the text
+  bool ranWithoutResultSet_ = false;  // the statement loaded last gave no result set
 };
 
 // What oQuery's VerifyValue gives for `nField` and `uValue`; nil when `oQuery` is no query.

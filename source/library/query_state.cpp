@@ -33,8 +33,7 @@ QueryState::~QueryState() {
 }
 
 void QueryState::Report(int code) const {
-  query_.oServer->nInternalError = code;
-  query_.oServer->CheckError();
+  query_.oServer->ReportInternal(code);
 }
 
 const ColumnPlan* QueryState::Column(std::int64_t position) const {

@@ -1,6 +1,7 @@
 // TKestrelSrv: deciding and reporting failures.
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "kestrel/binding.hpp"
 #include "kestrel/error.hpp"
@@ -26,18 +27,21 @@ void TKestrelSrv::CheckError(const Value& nError, const Value& cExtra) {
   int code = 0;
   if (!HasConnection()) {
     code = kErrNoConnection;
-  } else if (nError.IsNil()) {
-    code = ErrorNo();
-  } else {
+  } else if (!nError.IsNil()) {
     code = static_cast<int>(nError.AsNumber().AsInt());
-  }
-  if (code != 0) {
-    lError = true;
   } else if (nInternalError.Pending()) {
+    // The operation checking now stored this code: it is the failure that happened, not
+    // an error the connection may still hold from an earlier call.
     code = nInternalError;
     internal = true;
-    lError = true;
+  } else {
+    code = ErrorNo();
   }
+  if (code == 0 && nInternalError.Pending()) {
+    code = nInternalError;
+    internal = true;
+  }
+  if (code != 0) lError = true;
   if (nError.IsNil() || internal) nInternalError.Take();
   if (!lError) return;
   if (IsLostConnection(code) && lReConnect && !reconnecting_) {
@@ -66,12 +70,14 @@ void TKestrelSrv::Report(int code, bool internal, const Value& cExtra) {
 Value KESTREL_DEFERROR(const std::shared_ptr<TKestrelSrv>& oServer, const Value& nError,
                        const Value& lInternal, const Value& cExtra) {
   const bool internal = lInternal.AsLogical();
+  const std::vector<std::string> noPasswords;
+  const std::vector<std::string>& passwords = oServer ? oServer->statementPasswords_ : noPasswords;
   // Masked part by part: the server's text quotes a statement back inside quotes of its own.
   std::string description = internal  ? std::string("Internal Error")
-                            : oServer ? detail::MaskPasswords(oServer->ErrorTxt())
+                            : oServer ? detail::MaskPasswords(oServer->ErrorTxt(), passwords)
                                       : std::string();
   description += ' ';
-  description += detail::MaskPasswords(cExtra.AsText());
+  description += detail::MaskPasswords(cExtra.AsText(), passwords);
   Error error(internal ? "TKESTREL" : "MYSQL", static_cast<int>(nError.AsNumber().AsInt()),
               std::move(description));
   return RaiseError(error);

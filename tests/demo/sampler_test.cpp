@@ -31,8 +31,8 @@ TEST_F(SamplerTest, ShowsConnectedThenTheFirstSixColumnsOfEachRowThenTheWindow) 
 
   const kestrel::testing::CapturedRun run = RunSampler(Settings());
 
-  // Text columns read padded to their width in characters (VARCHAR(12) to 12, although
-  // utf8mb4 reports 48 bytes); dates show as dd/mm/yy, the NULL date as the empty date.
+  // Text columns read padded to their width in characters (VARCHAR(12) pads to 12, also in
+  // utf8mb4); dates show as dd/mm/yy, the NULL date as the empty date.
   EXPECT_EQ(run.out, std::string(kConnected) +
                          "[Alert]\n"
                          "\n"

@@ -188,15 +188,15 @@ TEST_F(ServerErrors, PassedCodeIsReportedAsServerError) {
   EXPECT_TRUE(server->lError);
 }
 
-TEST_F(ServerErrors, ConnectionErrorNumberWinsOverPendingInternalCode) {
+TEST_F(ServerErrors, PendingInternalCodeWinsOverAnEarlierConnectionError) {
   ReportRecorder recorder;
   const auto server = Connect(recorder.Callback());
   EXPECT_FALSE(server->SqlQuery("SELEC 1"));
   server->nInternalError = kErrEmptyTableName;
   server->CheckError();
   ASSERT_EQ(recorder.calls.size(), 2u);
-  EXPECT_EQ(recorder.calls[1].code, 1064);
-  EXPECT_FALSE(recorder.calls[1].internal);
+  EXPECT_EQ(recorder.calls[1].code, kErrEmptyTableName);
+  EXPECT_TRUE(recorder.calls[1].internal);
   // The check took the stored code off: it does not surface later, out of its context.
   EXPECT_TRUE(server->SqlQuery("DO 1"));
   server->CheckError();
@@ -218,6 +218,41 @@ TEST_F(ServerErrors, PasswordLiteralsNeverReachTheErrorObject) {
     EXPECT_NE(error.description.find("'***'"), std::string::npos) << error.description;
   }
   EXPECT_EQ(recorder.errors[1].description, "Internal Error SET PASSWORD = PASSWORD('***')");
+}
+
+// The server's text quotes the statement from the password on, without the keywords before
+// it; the password is found in the statement and masked wherever it stands.
+TEST_F(ServerErrors, PasswordsQuotedBackWithoutTheirKeywordsAreMasked) {
+  const auto server = Connect();
+  ErrorRecorder recorder;
+  const std::string longPassword = "Long" + std::string(100, 'x') + "Tail";
+  const std::vector<std::pair<std::string, std::string>> statements = {
+      {"S3cretA", "CREATE USER 'zz'@'%' IDENTIFIED BY S3cretA"},
+      {longPassword, "CREATE USER 'zz'@'%' IDENTIFIED BY " + longPassword},
+      {"Pw-9", "CREATE USER 'zz'@'%' IDENTIFIED BY 'Pw-9' NONSENSE Pw-9"},
+  };
+  for (const auto& [password, statement] : statements) {
+    recorder.errors.clear();
+    EXPECT_FALSE(server->SqlQuery(statement));
+    server->CheckError(1064, "while running: " + statement + " near '" + password + "'");
+    ASSERT_EQ(recorder.errors.size(), 2u) << statement;
+    for (const Error& error : recorder.errors) {
+      EXPECT_EQ(error.description.find(password.substr(0, 4)), std::string::npos) << error.description;
+      EXPECT_NE(error.description.find("***"), std::string::npos) << error.description;
+    }
+  }
+}
+
+TEST_F(ServerErrors, APasswordOfALaterStatementOfTheTextIsMaskedToo) {
+  const auto server = Connect();
+  ErrorRecorder recorder;
+  ASSERT_FALSE(_SETMULTISTATEMENT(server->hMysql, 1));
+  ASSERT_TRUE(server->SqlQuery("DO 1; CREATE USER 'zz'@'%' IDENTIFIED BY S3cretB"));
+  ASSERT_GT(server->NextResult(), 0);
+  server->CheckError();
+  ASSERT_EQ(recorder.errors.size(), 1u);
+  EXPECT_EQ(recorder.errors[0].subCode, 1064);
+  EXPECT_EQ(recorder.errors[0].description.find("S3cretB"), std::string::npos) << recorder.errors[0].description;
 }
 
 // One state of a healthy server before a check, the check's arguments and what it reports.
@@ -245,7 +280,8 @@ TEST_F(ServerErrors, CheckErrorDecidesByConnectionPassedCodeAndPendingCode) {
       {"connection error", true, false, 0, true, none, "x", true, 1064, false, true},
       {"pending code", false, false, kErrEmptyStatement, true, none, none, true, kErrEmptyStatement, true,
        true},
-      {"connection error wins", true, false, kErrEmptyStatement, true, none, none, true, 1064, false, true},
+      {"pending code wins", true, false, kErrEmptyStatement, true, none, none, true, kErrEmptyStatement, true,
+       true},
       {"explicit 0, nothing stands", false, false, 0, true, 0, none, false, 0, false, false},
       {"explicit 0 while lError stands", false, true, 0, true, 0, none, true, 0, false, true},
       {"explicit 0 takes the pending code", false, false, kErrPrimaryKeyColumn, true, 0, none, true,
