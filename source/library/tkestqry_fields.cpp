@@ -26,19 +26,14 @@ Value TKestrelQry::FieldGet(const Value& uField) {
   detail::QueryState& state = *state_;
   if (uField.IsNumber()) {
     const std::int64_t position = uField.AsNumber().AsInt();
-    const detail::ColumnPlan* column = state.Column(position);
-    if (!column || !aRowOriginal.IsArray()) return Value();
-    return state.Convert(*column, aRowOriginal.AsArray().At(position));
+    return state.Column(position) ? state.FetchedField(position) : Value();
   }
   if (!uField.IsText()) return Value();
   const std::int64_t position = FieldToNum(uField);
-  const detail::ColumnPlan* column = state.Column(position);
-  const Value* held = column ? state.HeldInRow(position) : hRow.Find("_" + K_LOWERCASE(uField));
-  if (!held) {
-    state.Report(kErrNoRowEntry);
-    return Value();
-  }
-  return column ? state.Convert(*column, *held) : Value();
+  Value value;
+  const bool held = state.Column(position) ? state.HeldField(position, value) : hRow.Has("_" + K_LOWERCASE(uField));
+  if (!held) state.Report(kErrNoRowEntry);
+  return value;
 }
 
 Value TKestrelQry::FieldPut(const Value& uField, const Value& uValue) {

@@ -1,7 +1,6 @@
 // TKestrelQry: the cursor over the stored result and the reading of rows.
 #include <limits>
 
-#include "kestrel/binding.hpp"
 #include "kestrel/internal_errors.hpp"
 #include "kestrel/library_settings.hpp"
 #include "kestrel/tkestqry.hpp"
@@ -51,8 +50,7 @@ std::int64_t TKestrelQry::GetRow(const Value& nRow) {
     lEof = false;
     nRecNo = 1;
   }
-  MYSQLDATASEEK(hResult, nRecNo - 1);
-  state_->ReadFetched(K_SETPADRIGHT());
+  state_->ReadRow(static_cast<std::uint64_t>(nRecNo - 1), K_SETPADRIGHT());
   return nRecNo;
 }
 
