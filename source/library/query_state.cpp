@@ -24,6 +24,10 @@ void QueryState::Report(int code) const {
   query_.oServer->ReportInternal(code);
 }
 
+std::int64_t QueryState::FieldToNum(const Value& uField) const {
+  return uField.IsText() ? query_.FieldPos(uField) : uField.AsNumber().AsInt();
+}
+
 const ColumnPlan* QueryState::Column(std::int64_t position) const {
   if (position < 1 || position > static_cast<std::int64_t>(columns_.size())) return nullptr;
   return &columns_[static_cast<std::size_t>(position - 1)];
@@ -64,6 +68,7 @@ void QueryState::PutBoth(const ColumnPlan& column, const Value& value) {
 }
 
 void QueryState::Plan(const Array& aStructure, const std::vector<result_access::ColumnCharset>& charsets) {
+  ++storedResults_;
   columns_ = PlanColumns(aStructure, charsets);
   rowSlots_.assign(columns_.size(), Hash::npos);
   oldRowSlots_.assign(columns_.size(), Hash::npos);

@@ -100,12 +100,26 @@ void AddFields(MethodTable& t) {
   t.Method<&Q::FillHRow>("FillHRow");
 }
 
+void AddSearchAndPaging(MethodTable& t) {
+  t.Method<&Q::Find>("Find");
+  t.Method<&Q::Locate>("Locate");
+  t.Method<&Q::Seek>("Seek");
+  t.Method<&Q::IsEqual>("IsEqual");
+  t.Method<&Q::SetPages>("SetPages");
+  t.Method<&Q::NextPage>("NextPage");
+  t.Method<&Q::PrevPage>("PrevPage");
+  t.Method<&Q::FirstPage>("FirstPage");
+  t.Method<&Q::LastPage>("LastPage");
+  t.Method<&Q::GoToPage>("GoToPage");
+}
+
 MethodTable MakeTable(const MethodTable* base) {
   MethodTable table("TKestrelQry", base);
   AddMembers(table);
   AddLoading(table);
   AddNavigation(table);
   AddFields(table);
+  AddSearchAndPaging(table);
   return table;
 }
 
