@@ -361,8 +361,8 @@ class TKestrelQry : public Object {
   // by `nPageStep` × `nSkip` and `nCurrentPage` by `nSkip`; otherwise the last page:
   // `nCurrentLimit` `nTotalRows` − `nPageStep` (not below 0), `nCurrentPage` `nMaxPages`
   // (0 without rows). So the last page always shows the final `nPageStep` rows (250 rows
-  // in pages of 100: offsets 0, 100, 150), and 0 pages reloads the current page, on the
-  // last page at the last-page offset of the new count. Then SetLimit with the page LIMIT
+  // in pages of 100: offsets 0, 100, 150), and a move by 0 pages reloads the current page
+  // (on the last page at the last-page offset of the new count). Then SetLimit with the page LIMIT
   // text, reloading when `lRefresh` is not false (nil: true); the reload keeps the row
   // number, clamped to the page's rows. Then, when the reload stored a page and paging is
   // still on, calls `bOnChangePage` with false (with true after a move back). Does nothing
