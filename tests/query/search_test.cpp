@@ -288,9 +288,12 @@ TEST_F(SearchTest, IsEqualTellsAnEditedColumn) {
   q->FieldPut("name", "Other");
   EXPECT_FALSE(q->IsEqual("name"));
   EXPECT_TRUE(q->IsEqual("age"));
+  q->Undo("name");
+  EXPECT_TRUE(q->IsEqual("name")) << "undone";
+  q->FieldPut("name", "Other");
   q->FieldPut("age", 50.0);
   EXPECT_TRUE(q->IsEqual("age")) << "the same number";
-  q->GoTo(1);
+  q->GoTo(2);
   EXPECT_TRUE(q->IsEqual("name")) << "a row read makes both buffers equal";
   q->GoTo(6);
   EXPECT_TRUE(q->IsEqual("age"));

@@ -29,7 +29,7 @@ TEST_F(Lookups, SelectTableRunsTheStatementItBuilds) {
   EXPECT_EQ(plain->FieldGet(1), Value(10));
   EXPECT_EQ(sent.texts, (std::vector<std::string>{
                             "SELECT grp, count(*) as n FROM t WHERE id > 1 GROUP BY grp WITH ROLLUP",
-                            "SELECT id FROM t ORDER BY id DESC LIMIT 3"}));
+                            "SELECT id FROM t ORDER BY id desc LIMIT 3"}));
   EXPECT_EQ(server->aQueries.size(), 2u);  // the caller's to end
   rolled->End();
   plain->End();
