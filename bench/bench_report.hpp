@@ -53,14 +53,21 @@ class MedianReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> medians_;              // Google Benchmark's own medians
 };
 
-// Prints the line of one target: `value` against the upper bound `target`, and the two
-// checksums of the compared sides (in hexadecimal). Nothing when `value` is not positive.
+// Prints the line of one target: `value` against the upper bound `target`, then `beside`
+// (what was compared, when the line should say it). Nothing when `value` is not positive.
+inline void PrintTarget(const std::string& name, double value, double target, const std::string& beside = "") {
+  if (!(value > 0)) return;
+  std::printf("ratio %s %.2f target %.1f %s%s%s\n", name.c_str(), value, target, value <= target ? "met" : "not met",
+              beside.empty() ? "" : "  ", beside.c_str());
+}
+
+// The line of one target with the two checksums of the compared sides (in hexadecimal).
 inline void PrintTarget(const std::string& name, double value, double target, std::uint64_t ours,
                         std::uint64_t reference) {
-  if (!(value > 0)) return;
-  std::printf("ratio %s %.2f target %.1f %s  checksums %016llx %016llx\n", name.c_str(), value, target,
-              value <= target ? "met" : "not met", static_cast<unsigned long long>(ours),
-              static_cast<unsigned long long>(reference));
+  char checksums[64];
+  std::snprintf(checksums, sizeof checksums, "checksums %016llx %016llx", static_cast<unsigned long long>(ours),
+                static_cast<unsigned long long>(reference));
+  PrintTarget(name, value, target, std::string(checksums));
 }
 
 }  // namespace kestrel::bench

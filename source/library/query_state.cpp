@@ -36,6 +36,10 @@ void QueryState::Report(int code) const {
   query_.oServer->ReportInternal(code);
 }
 
+std::int64_t QueryState::FieldToNum(const Value& uField) const {
+  return uField.IsText() ? query_.FieldPos(uField) : uField.AsNumber().AsInt();
+}
+
 const ColumnPlan* QueryState::Column(std::int64_t position) const {
   if (position < 1 || position > static_cast<std::int64_t>(columns_.size())) return nullptr;
   return &columns_[static_cast<std::size_t>(position - 1)];
@@ -77,6 +81,7 @@ void QueryState::PutBoth(const ColumnPlan& column, const Value& value) {
 
 void QueryState::Plan(const Array& aStructure, const std::vector<result_access::ColumnCharset>& charsets) {
   ResolveAll();
+  ++storedResults_;
   columns_ = PlanColumns(aStructure, charsets);
   const std::size_t count = columns_.size();
   lastOfKey_.resize(count);

@@ -20,6 +20,7 @@
 //     FieldPut, ...): moves and field access go through them, so the cursor rules, the
 //     callbacks and the reports stay in one place;
 //   - Report(code): an internal error code reported through the query's server;
+//   - FieldToNum(uField): a column given by name or position as its position;
 //   - Columns(), Column(position), ColumnPosition(name): the plans of the loaded result's
 //     columns (name, buffer key, type letter, widths in characters, default);
 //   - Convert(): a value converted for a column, as VerifyValue does;
@@ -28,8 +29,9 @@
 //   - PutRow, PutOldRow, PutBoth: writes into the row buffers that never change a hash a
 //     caller holds;
 //   - Fetched(), BuffersHoldFetchedRow(), MarkBuffersBlank(): which stored row the buffers
-//     came from, for row identity.
-// Nothing else of the state is for units: the rest belongs to the row reader.
+//     came from, for row identity;
+//   - StoredResults(): how many results the query has stored, to tell whether a load did.
+// Beyond these, OwnLimit() belongs to the paging unit; the rest belongs to the row reader.
 //
 // Internal to the library; not thread-safe (one query, one thread). The state lives as long
 // as its query and refers to it.
@@ -66,6 +68,11 @@ class QueryState {
   // reconnect and refresh the query, or break out through the error handler).
   void Report(int code) const;
 
+  // The position of a column given as `uField`: a text is a name, found by the query's
+  // FieldPos (which reports 9012 and gives 0 for a name that no column has); any other
+  // value is read as a number (nil and other kinds give 0).
+  std::int64_t FieldToNum(const Value& uField) const;
+
   // The plans of the loaded result's columns, in result order; empty before a load.
   const std::vector<ColumnPlan>& Columns() const { return columns_; }
 
@@ -101,6 +108,16 @@ class QueryState {
   void PutOldRow(const ColumnPlan& column, Value value);
   void PutBoth(const ColumnPlan& column, const Value& value);
 
+  // How many results the query has stored since it was made; a load that stored none (a
+  // failed statement, one without a result set) leaves the count as it was.
+  std::uint64_t StoredResults() const { return storedResults_; }
+
+  // ---- The paging unit's own -------------------------------------------------------------
+
+  // The query's own LIMIT text while the page LIMIT stands in `cLimit`; empty while paging
+  // has not replaced it (before the first SetPages, and once it was given back).
+  std::optional<Value>& OwnLimit() { return ownLimit_; }
+
   // ---- The row reader's own -------------------------------------------------------------
   //
   // A row read converts nothing: both buffers are marked for a deferred fill (Hash::Defer)
@@ -111,8 +128,8 @@ class QueryState {
 
   ~QueryState();
 
-  // Plans the columns of a newly stored result; deferred buffers are filled first, with
-  // the columns and row they were deferred for.
+  // Plans the columns of a newly stored result and counts it as stored; deferred buffers
+  // are filled first, with the columns and row they were deferred for.
   void Plan(const Array& aStructure, const std::vector<result_access::ColumnCharset>& charsets);
 
   // Fetches the 0-based row `row` of `hResult` into `aRowOriginal` and makes both buffers
@@ -187,6 +204,8 @@ class QueryState {
   bool padAtRead_ = false;                // the pad setting at the last row read
   std::vector<Value> converted_;          // per column, its converted value
   std::vector<std::uint64_t> convertedAs_;  // per column, 2 * generation + pad of that value
+  std::uint64_t storedResults_ = 0;       // results stored so far
+  std::optional<Value> ownLimit_;         // the query's own LIMIT while paging replaces it
 };
 
 }  // namespace kestrel::detail

@@ -56,9 +56,7 @@ std::int64_t TKestrelQry::FieldPos(const Value& cName) {
   return position;
 }
 
-std::int64_t TKestrelQry::FieldToNum(const Value& uField) {
-  return uField.IsText() ? FieldPos(uField) : uField.AsNumber().AsInt();
-}
+std::int64_t TKestrelQry::FieldToNum(const Value& uField) { return state_->FieldToNum(uField); }
 
 std::string TKestrelQry::FieldName(const Value& nField) {
   const detail::ColumnPlan* column = state_->Column(nField.AsNumber().AsInt());

@@ -100,6 +100,19 @@ void AddFields(MethodTable& t) {
   t.Method<&Q::FillHRow>("FillHRow");
 }
 
+void AddSearchAndPaging(MethodTable& t) {
+  t.Method<&Q::Find>("Find");
+  t.Method<&Q::Locate>("Locate");
+  t.Method<&Q::Seek>("Seek");
+  t.Method<&Q::IsEqual>("IsEqual");
+  t.Method<&Q::SetPages>("SetPages");
+  t.Method<&Q::NextPage>("NextPage");
+  t.Method<&Q::PrevPage>("PrevPage");
+  t.Method<&Q::FirstPage>("FirstPage");
+  t.Method<&Q::LastPage>("LastPage");
+  t.Method<&Q::GoToPage>("GoToPage");
+}
+
 void AddEditing(MethodTable& t) {
   t.Method<&Q::GetBlankRow>("GetBlankRow");
   t.Method<&Q::Save>("Save");
@@ -117,6 +130,7 @@ MethodTable MakeTable(const MethodTable* base) {
   AddNavigation(table);
   AddFields(table);
   AddEditing(table);
+  AddSearchAndPaging(table);
   return table;
 }
 

@@ -27,7 +27,8 @@ const std::vector<std::string> kQueryMethods = {
     "CheckError", "GetRow", "Skip", "GoTo", "GoTop", "GoBottom", "RecNo", "LastRec", "RecCount",
     "Bof", "Eof", "FCount", "FieldGet", "FieldPut", "FieldPos", "FieldName", "FieldLen", "FieldDec",
     "FieldType", "FieldMySqlType", "VerifyValue", "GetRowObj", "FillArray", "FillHRow", "GetBlankRow", "Save", "Delete", "Zap", "Undo",
-    "MakePrimaryKeyWhere", "BuildDataWhere"};
+    "MakePrimaryKeyWhere", "BuildDataWhere", "Find", "Locate", "Seek", "IsEqual", "SetPages", "NextPage",
+    "PrevPage", "FirstPage", "LastPage", "GoToPage"};
 const std::vector<std::string> kRowMembers = {"uRow", "uOldRow", "nRecno"};
 const std::vector<std::string> kRowMethods = {"oQuery", "SetData"};
 
