@@ -46,6 +46,7 @@ namespace kestrel {
 
 class TKestrelSrv;
 class TKestrelRow;
+class TKestrelExport;
 namespace detail {
 struct ColumnPlan;
 struct QueryRows;
@@ -230,6 +231,15 @@ class TKestrelQry : public Object {
   // A new hash (keys with letter case) of every column name to FieldGet of it, or to nil
   // when `lNil` is true. The buffers are not changed.
   Hash FillHRow(const Value& lNil = {});
+
+  // ---- Export --------------------------------------------------------------------------
+
+  // A new export facade of this query's rows (kestrel/tkestexp.hpp): TKestrelExport::New
+  // with `nType`, this query, `cFileName`, `aColumns` and `aPictures`, which may report
+  // (9027 for a blank file name, the exporter's own checks). Nothing is written before
+  // the facade's Start; the query is not changed until then.
+  std::shared_ptr<TKestrelExport> Export(const Value& nType = {}, const Value& cFileName = {},
+                                         const Value& aColumns = {}, const Value& aPictures = {});
 
   // ---- Data members, in definition order ----------------------------------------------
 

@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "kestrel/tkestexp.hpp"
 #include "kestrel/tkestqry.hpp"
 #include "kestrel/tkestrow.hpp"
 #include "kestrel/tkestsrv.hpp"
@@ -100,12 +101,15 @@ void AddFields(MethodTable& t) {
   t.Method<&Q::FillHRow>("FillHRow");
 }
 
+void AddExport(MethodTable& t) { t.Method<&Q::Export>("Export"); }
+
 MethodTable MakeTable(const MethodTable* base) {
   MethodTable table("TKestrelQry", base);
   AddMembers(table);
   AddLoading(table);
   AddNavigation(table);
   AddFields(table);
+  AddExport(table);
   return table;
 }
 

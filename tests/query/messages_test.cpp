@@ -26,7 +26,7 @@ const std::vector<std::string> kQueryMethods = {
     "SetWhere", "SetGroup", "SetHaving", "SetOrder", "SetLimit", "IsSingleTable", "IsCommand",
     "CheckError", "GetRow", "Skip", "GoTo", "GoTop", "GoBottom", "RecNo", "LastRec", "RecCount",
     "Bof", "Eof", "FCount", "FieldGet", "FieldPut", "FieldPos", "FieldName", "FieldLen", "FieldDec",
-    "FieldType", "FieldMySqlType", "VerifyValue", "GetRowObj", "FillArray", "FillHRow"};
+    "FieldType", "FieldMySqlType", "VerifyValue", "GetRowObj", "FillArray", "FillHRow", "Export"};
 const std::vector<std::string> kRowMembers = {"uRow", "uOldRow", "nRecno"};
 const std::vector<std::string> kRowMethods = {"oQuery", "SetData"};
 
