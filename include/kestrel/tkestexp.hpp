@@ -251,7 +251,8 @@ class TKestrelToHtml : public TKestrelExport {
 // was current when Start was sent takes the values edited in its row buffer and not saved
 // (those that differ from the loaded ones) instead: a text escaped with the connection's
 // escape, a number, date or logical value as CLIPVALUE2SQL writes it, nil as NULL. So the
-// script replays into a table equal to the one exported, NULLs and empty texts apart.
+// script replays into a table equal to the one exported, NULLs and empty texts apart (a
+// FLOAT column excepted: the server sends its value with six significant digits).
 //
 // Callbacks: bOnStart(exporter) after the file is opened; bOnRow(rows written so far) after
 // each INSERT line; bOnEnd() before the file is closed. Afterwards the query stands on its
