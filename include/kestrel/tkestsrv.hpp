@@ -248,6 +248,36 @@ class TKestrelSrv : public Object {
   // its own, ended before the method returns. 0 when the statement failed (reported).
   std::int64_t GetRowsFromTable(const Value& cTable = {});
 
+  // ---- Users and privileges -----------------------------------------------------------
+  //
+  // An account is written 'user'@'host': user, host and password are values, escaped with
+  // the connection's escape and quoted, letter case kept (MariaDB account names are
+  // case-sensitive). A database is a name, backtick-quoted ("*" stays "*"). The privilege
+  // list (a text, or an array whose names are trimmed, lower-cased unless the
+  // case-sensitive setting is on, and joined by ", ") and the WITH option are trusted SQL,
+  // written as they stand. Each statement runs through SqlQuery: a statement the server
+  // refuses is reported there (passwords masked in the error object) and gives false.
+
+  // REVOKE `uPrivileges` (nil: "ALL PRIVILEGES") ON `cDatabase` (nil: "*", not trimmed).*
+  // FROM `cUser`@`cHost` (nil host: the server's `cHost`; both trimmed). False without a
+  // statement or report when host or user is empty.
+  bool RevokePrivileges(const Value& cHost = {}, const Value& cUser = {}, const Value& cDatabase = {},
+                        const Value& uPrivileges = {});
+
+  // RENAME USER `cUser`@`cHost` TO `cNewUser`@`cHost`: each part a text escaped, trimmed
+  // and quoted; a blank text NULL (the server refuses it), nil ''.
+  bool RenameUser(const Value& cUser = {}, const Value& cHost = {}, const Value& cNewUser = {});
+
+  // DROP USER followed by `cUser`, the whole account as trusted SQL ('ann'@'%').
+  bool DropUser(const Value& cUser = {});
+
+  // The privilege names of SHOW PRIVILEGES, upper-cased, in the server's order, whose
+  // context fits `nType` (nil: 2): 1 contains "ADMIN", 2 does not contain "SERVER", 3
+  // contains "TABLE", 4 every row; any other value none. A name carries the padding of its
+  // column while K_SETPADRIGHT() is on. Empty when the statement fails (reported). Its
+  // query is ended before the method returns.
+  Array GetPrivileges(const Value& nType = {});
+
   // ---- Queries ----------------------------------------------------------------------
 
   // A new query identifier: the class-wide counter plus 1, unique in the process (from 1).
@@ -284,6 +314,12 @@ class TKestrelSrv : public Object {
   // reported once.
   bool AlreadyReportedInReconnect(int code);
   void Report(int code, bool internal, const Value& cExtra);
+  // `text` escaped with the connection's escape between single quotes.
+  std::string AccountLiteral(const std::string& text) const;
+  // 'user'@'host', both escaped.
+  std::string Account(const std::string& user, const std::string& host) const;
+  // One part of RenameUser's accounts: nil '', a blank text NULL, else the trimmed literal.
+  std::string AccountPart(const Value& part) const;
 
   bool reconnecting_ = false;
   bool lostReportedInReconnect_ = false;

@@ -1,6 +1,7 @@
 // TKestrelQry: loading results, the clause members and rebuilding the statement.
 #include <algorithm>
 
+#include "binding/interface/result_access.hpp"
 #include "kestrel/binding.hpp"
 #include "kestrel/library_settings.hpp"
 #include "kestrel/number_text.hpp"
@@ -8,7 +9,7 @@
 #include "kestrel/text.hpp"
 #include "kestrel/tkestqry.hpp"
 #include "kestrel/tkestsrv.hpp"
-#include "library/tkestqry_columns.hpp"
+#include "library/query_state.hpp"
 #include "library/tkestqry_splitter.hpp"
 
 namespace kestrel {
@@ -63,7 +64,7 @@ void TKestrelQry::LoadStoredResult(bool caseSensitive) {
   nRecCount = MYSQLNUMROWS(hResult);
   nRecNo = std::max<std::int64_t>(1, nRecNo);
   nFCount = static_cast<std::int64_t>(aStructure.AsArray().Len());
-  rows_->Plan(aStructure.AsArray());
+  state_->Plan(aStructure.AsArray(), result_access::ColumnCharsets(hResult));
   PrepareBuffers();
   GetRow();
 }

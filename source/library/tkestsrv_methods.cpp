@@ -57,6 +57,13 @@ void AddTableInfoMethods(MethodTable& t) {
   t.Method<&Srv::GetRowsFromTable>("GetRowsFromTable");
 }
 
+void AddUserMethods(MethodTable& t) {
+  t.Method<&Srv::RevokePrivileges>("RevokePrivileges");
+  t.Method<&Srv::RenameUser>("RenameUser");
+  t.Method<&Srv::DropUser>("DropUser");
+  t.Method<&Srv::GetPrivileges>("GetPrivileges");
+}
+
 void AddQueryListMethods(MethodTable& t) {
   t.Method<&Srv::Query>("Query");
   t.Method<&Srv::GetQueryId>("GetQueryId");
@@ -71,6 +78,7 @@ MethodTable MakeTable(const MethodTable* base) {
   AddConnectionMethods(table);
   AddStatementMethods(table);
   AddTableInfoMethods(table);
+  AddUserMethods(table);
   AddQueryListMethods(table);
   return table;
 }
