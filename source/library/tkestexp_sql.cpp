@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "binding/fetch_row_nulls.hpp"
+#include "binding/interface/result_access.hpp"
 #include "kestrel/binding.hpp"
 #include "kestrel/internal_errors.hpp"
 #include "kestrel/sql_values.hpp"
@@ -145,11 +145,11 @@ Value TKestrelToSql::Export() {
   const std::string prefix = InsertPrefix(table, run->columns);
   query.GoTop();
   const std::int64_t rows = MYSQLNUMROWS(hResult);
-  detail::NullMarkedRow fetched;
+  result_access::NullMarkedRow fetched;
   std::string line;
   for (std::int64_t offset = 0; offset < rows; ++offset) {
     MYSQLDATASEEK(hResult, offset);
-    if (!detail::FetchRowWithNulls(hResult, fetched)) break;
+    if (!result_access::FetchRowWithNulls(hResult, fetched)) break;
     const bool isEditedRow = offset + 1 == editedRow;
     line.assign(prefix).push_back('(');
     for (std::size_t i = 0; i < columns.size(); ++i) {

@@ -89,6 +89,17 @@ TEST_F(TextExport, HeaderNamesAreFittedToTheWidthInCharacters) {
   EXPECT_EQ(ReadFile(path), "größe_wert ;ññññññññññ;description\r\n1;02/19/11;1\r\n");
 }
 
+TEST_F(TextExport, PaddedValuesAndTheHeaderCountCharacters) {
+  K_SETPADRIGHT(true);
+  Sql("CREATE TABLE word (w VARCHAR(6)); INSERT INTO word VALUES ('ünï'), ('abc'), ('😀😀😀😀😀😀');");
+  auto words = Open("SELECT w AS wörd FROM word");
+  const auto facade = words->Export(1, path);
+  facade->oExport->lAddHeader = true;
+  facade->Start();
+  EXPECT_EQ(ReadFile(path), "wörd  \r\nünï   \r\nabc   \r\n😀😀😀😀😀😀\r\n");
+  words->End();
+}
+
 TEST_F(TextExport, TheRunStartsAtTheCurrentRowAndLeavesTheQueryAtItsEnd) {
   q->GoTo(3);
   int ends = 0;
