@@ -73,6 +73,9 @@
 namespace kestrel {
 
 class TKestrelQry;
+namespace detail {
+struct ExportRun;
+}  // namespace detail
 
 class TKestrelExport : public Object {
  public:
@@ -197,6 +200,10 @@ class TKestrelToText : public TKestrelExport {
 
  protected:
   TKestrelToText() = default;
+
+ private:
+  void HeaderLine(const detail::ExportRun& run, std::string& line) const;
+  void RowLine(const detail::ExportRun& run, std::string& line) const;
 };
 
 // ---- HTML page (type code 4) -----------------------------------------------------------

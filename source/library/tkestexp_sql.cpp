@@ -103,6 +103,24 @@ void AppendFetched(std::string& out, const ScriptColumn& column, const Value& te
   }
 }
 
+// Appends the values of one fetched row, each column's unsaved edit in its place when
+// `edited` (the row was the current one).
+void AppendValues(std::string& line, const std::vector<ScriptColumn>& columns,
+                  const result_access::NullMarkedRow& fetched, bool edited, const Value& hMysql) {
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const ScriptColumn& column = columns[i];
+    const std::size_t at = static_cast<std::size_t>(column.position);
+    if (i > 0) line.push_back(',');
+    if (edited && column.edited) {
+      line.append(*column.edited);
+    } else if (at > 0 && at <= fetched.isNull.size()) {
+      AppendFetched(line, column, fetched.values[at], fetched.isNull[at - 1], hMysql);
+    } else {
+      line.append("NULL");
+    }
+  }
+}
+
 }  // namespace
 
 std::shared_ptr<TKestrelToSql> TKestrelToSql::New(const std::shared_ptr<TKestrelExport>& oMain) {
@@ -150,19 +168,8 @@ Value TKestrelToSql::Export() {
   for (std::int64_t offset = 0; offset < rows; ++offset) {
     MYSQLDATASEEK(hResult, offset);
     if (!result_access::FetchRowWithNulls(hResult, fetched)) break;
-    const bool isEditedRow = offset + 1 == editedRow;
     line.assign(prefix).push_back('(');
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-      const ScriptColumn& column = columns[i];
-      if (i > 0) line.push_back(',');
-      if (isEditedRow && column.edited) {
-        line.append(*column.edited);
-      } else if (const std::size_t at = static_cast<std::size_t>(column.position); at > 0 && at <= fetched.isNull.size()) {
-        AppendFetched(line, column, fetched.values[at], fetched.isNull[at - 1], hMysql);
-      } else {
-        line.append("NULL");
-      }
-    }
+    AppendValues(line, columns, fetched, offset + 1 == editedRow, hMysql);
     Put(line.append(");\r\n"));
     if (run->onRow) run->onRow(offset + 1);
   }

@@ -58,6 +58,26 @@ std::string HeaderCell(TKestrelQry& query, const detail::ExportColumn& column) {
 
 }  // namespace
 
+// The header line: every name of the column list fitted to its column's width.
+void TKestrelToText::HeaderLine(const detail::ExportRun& run, std::string& line) const {
+  line.clear();
+  for (std::size_t i = 0; i < run.columns.size(); ++i) {
+    if (i > 0) line.append(cFieldDelimiter);
+    AppendQualified(line, HeaderCell(*run.query, run.columns[i]), cTextQualifer);
+  }
+  line.append(cRowDelimiter);
+}
+
+// The line of the query's current row.
+void TKestrelToText::RowLine(const detail::ExportRun& run, std::string& line) const {
+  line.clear();
+  for (std::size_t i = 0; i < run.columns.size(); ++i) {
+    if (i > 0) line.append(cFieldDelimiter);
+    AppendQualified(line, run.FormattedValue(run.columns[i]), cTextQualifer);
+  }
+  line.append(cRowDelimiter);
+}
+
 std::shared_ptr<TKestrelToText> TKestrelToText::New(const std::shared_ptr<TKestrelExport>& oMain) {
   std::shared_ptr<TKestrelToText> exporter(new TKestrelToText());
   exporter->oMain = oMain;
@@ -75,19 +95,11 @@ Value TKestrelToText::Export() {
   if (run->onStart) run->onStart(self);
   std::string line;
   if (lAddHeader.AsLogical()) {
-    for (std::size_t i = 0; i < run->columns.size(); ++i) {
-      if (i > 0) line.append(cFieldDelimiter);
-      AppendQualified(line, HeaderCell(query, run->columns[i]), cTextQualifer);
-    }
-    Put(line.append(cRowDelimiter));
+    HeaderLine(*run, line);
+    Put(line);
   }
   for (std::int64_t counter = 1; !query.Eof(); ++counter) {
-    line.clear();
-    for (std::size_t i = 0; i < run->columns.size(); ++i) {
-      if (i > 0) line.append(cFieldDelimiter);
-      AppendQualified(line, run->FormattedValue(run->columns[i]), cTextQualifer);
-    }
-    line.append(cRowDelimiter);
+    RowLine(*run, line);
     if (run->onRow) run->onRow(self, counter, line);
     Put(line);
     query.Skip();
