@@ -55,9 +55,10 @@ void TKestrelQry::LoadNextQuery() {
 void TKestrelQry::LoadStoredResult(bool caseSensitive) {
   hResult = Value();  // the old result goes before the new one is stored
   hResult = MYSQLSTORERESULT(oServer->hMysql);
+  ranWithoutResultSet_ = !HoldsResult(hResult) && MYSQLFIELDCOUNT(oServer->hMysql) == 0;
   if (!HoldsResult(hResult)) {
     lEof = true;
-    if (MYSQLFIELDCOUNT(oServer->hMysql) > 0) oServer->CheckError();
+    if (!ranWithoutResultSet_) oServer->CheckError();
     return;
   }
   aStructure = MYSQLRESULTSTRUCTURE(hResult, caseSensitive, K_LOGICALVALUE());
@@ -79,9 +80,8 @@ void TKestrelQry::PrepareBuffers() {
 void TKestrelQry::BuildDatas(const Value& text) {
   const Value& source = text.IsNil() ? cQuery : text;
   if (!source.IsText()) return;
-  split_ = true;
   detail::SelectClauses clauses{aColumns, aTables, cWhere, cGroup, cHaving, cOrder, cLimit};
-  detail::SplitSelect(source.AsText(), lPagination, clauses);
+  split_ = detail::SplitSelect(source.AsText(), clauses);
 }
 
 std::string TKestrelQry::BuildQuery(const Value& columns, const Value& tables, const Value& where,
@@ -99,7 +99,7 @@ std::string TKestrelQry::BuildQuery(const Value& columns, const Value& tables, c
 
 std::string TKestrelQry::Refresh(const Value& lBuildDatas) {
   if (!split_ && !IsEmpty(cQuery)) {
-    LoadQuery(Value(true));
+    if (!ranWithoutResultSet_) LoadQuery(Value(true));
     return cQuery.AsText();
   }
   cQuery = BUILDQUERY(aColumns, aTables, cWhere, cGroup, cHaving, cOrder, cLimit);

@@ -101,6 +101,16 @@ void AddFields(MethodTable& t) {
   t.Method<&Q::FillHRow>("FillHRow");
 }
 
+void AddEditing(MethodTable& t) {
+  t.Method<&Q::GetBlankRow>("GetBlankRow");
+  t.Method<&Q::Save>("Save");
+  t.Method<&Q::Delete>("Delete");
+  t.Method<&Q::Zap>("Zap");
+  t.Method<&Q::Undo>("Undo");
+  t.Method<&Q::MakePrimaryKeyWhere>("MakePrimaryKeyWhere");
+  t.Method<&Q::BuildDataWhere>("BuildDataWhere");
+}
+
 void AddExport(MethodTable& t) { t.Method<&Q::Export>("Export"); }
 
 MethodTable MakeTable(const MethodTable* base) {
@@ -109,6 +119,7 @@ MethodTable MakeTable(const MethodTable* base) {
   AddLoading(table);
   AddNavigation(table);
   AddFields(table);
+  AddEditing(table);
   AddExport(table);
   return table;
 }
