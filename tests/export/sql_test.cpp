@@ -25,7 +25,11 @@ class SqlExport : public ExportTest {
   }
   void TearDown() override {
     q->End();
-    if (!replayDb_.empty()) Sql("DROP DATABASE IF EXISTS " + replayDb_);
+    try {
+      if (!replayDb_.empty()) Sql("DROP DATABASE IF EXISTS " + replayDb_);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();  // the scratch files still go
+    }
     ExportTest::TearDown();
   }
 
