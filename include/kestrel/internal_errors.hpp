@@ -1,4 +1,4 @@
-// Internal error codes: the numbers 9000 to 9040 that name the library's own failures.
+// Internal error codes: the numbers 9000 to 9041 that name the library's own failures.
 //
 // No text belongs to a code: a report carries the code and, for a few codes, an extra
 // text. A code reaches the report in one of three ways:
@@ -88,7 +88,8 @@ inline constexpr int kErrWordStart = 9031;
 inline constexpr int kErrWordExport = 9032;
 // SQL script exporter New: the query is over more than one table.
 inline constexpr int kErrSqlExportTables = 9033;
-// SQL script exporter Export: an existing output file cannot be erased.
+// SQL script exporter Export: an existing output file cannot be erased. Extra text: the
+// file's name and the system's reason.
 inline constexpr int kErrSqlExportErase = 9034;
 // TKestrelQry::New: no server (none given and no default, a name not in the
 // registry, a value that is neither object nor text) (direct).
@@ -107,5 +108,9 @@ inline constexpr int kErrDumpOpen = 9038;
 inline constexpr int kErrNoConnection = 9039;
 // TableInitValues: the table does not exist.
 inline constexpr int kErrNoSuchTable = 9040;
+// Text, HTML and SQL script exporters Export: the output file cannot be created, opened,
+// written or closed (reported once per file). Extra text: the file's name and the
+// system's reason.
+inline constexpr int kErrExportFile = 9041;
 
 }  // namespace kestrel

@@ -47,6 +47,7 @@ namespace kestrel {
 
 class TKestrelSrv;
 class TKestrelRow;
+class TKestrelExport;
 namespace detail {
 class QueryState;
 }  // namespace detail
@@ -447,6 +448,15 @@ class TKestrelQry : public Object {
   // PrevPage by the difference when it is below; nothing when it is the current page, when
   // `nPage` is no number, or while paging is off. Each reloads.
   void GoToPage(const Value& nPage = {});
+
+  // ---- Export --------------------------------------------------------------------------
+
+  // A new export facade of this query's rows (kestrel/tkestexp.hpp): TKestrelExport::New
+  // with `nType`, this query, `cFileName`, `aColumns` and `aPictures`, which may report
+  // (9027 for a blank file name, the exporter's own checks). Nothing is written before
+  // the facade's Start; the query is not changed until then.
+  std::shared_ptr<TKestrelExport> Export(const Value& nType = {}, const Value& cFileName = {},
+                                         const Value& aColumns = {}, const Value& aPictures = {});
 
   // ---- Data members, in definition order ----------------------------------------------
 

@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "kestrel/tkestexp.hpp"
 #include "kestrel/tkestqry.hpp"
 #include "kestrel/tkestrow.hpp"
 #include "kestrel/tkestsrv.hpp"
@@ -123,6 +124,8 @@ void AddEditing(MethodTable& t) {
   t.Method<&Q::BuildDataWhere>("BuildDataWhere");
 }
 
+void AddExport(MethodTable& t) { t.Method<&Q::Export>("Export"); }
+
 MethodTable MakeTable(const MethodTable* base) {
   MethodTable table("TKestrelQry", base);
   AddMembers(table);
@@ -131,6 +134,7 @@ MethodTable MakeTable(const MethodTable* base) {
   AddFields(table);
   AddEditing(table);
   AddSearchAndPaging(table);
+  AddExport(table);
   return table;
 }
 
