@@ -57,6 +57,11 @@ void AddTableInfoMethods(MethodTable& t) {
   t.Method<&Srv::GetRowsFromTable>("GetRowsFromTable");
 }
 
+void AddBackupMethods(MethodTable& t) {
+  t.Method<&Srv::Backup>("Backup");
+  t.Method<&Srv::Restore>("Restore");
+}
+
 void AddQueryListMethods(MethodTable& t) {
   t.Method<&Srv::Query>("Query");
   t.Method<&Srv::GetQueryId>("GetQueryId");
@@ -71,6 +76,7 @@ MethodTable MakeTable(const MethodTable* base) {
   AddConnectionMethods(table);
   AddStatementMethods(table);
   AddTableInfoMethods(table);
+  AddBackupMethods(table);
   AddQueryListMethods(table);
   return table;
 }

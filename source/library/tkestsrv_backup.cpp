@@ -1,0 +1,320 @@
+// TKestrelSrv: Backup, the dump of chosen tables into a file of SQL lines.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "binding/fetch_row_nulls.hpp"
+#include "kestrel/binding.hpp"
+#include "kestrel/date_format.hpp"
+#include "kestrel/internal_errors.hpp"
+#include "kestrel/library_settings.hpp"
+#include "kestrel/text.hpp"
+#include "kestrel/tkestsrv.hpp"
+#include "library/check_array.hpp"
+#include "library/dump_format.hpp"
+#include "library/dump_literals.hpp"
+#include "library/dump_table.hpp"
+#include "library/dump_writer.hpp"
+#include "library/file_exists.hpp"
+#include "library/reconnect_pause.hpp"
+#include "library/sql_names.hpp"
+
+namespace kestrel {
+namespace {
+
+using detail::kDumpLineEnd;
+
+constexpr std::int64_t kDefaultStep = 500;
+constexpr std::string_view kPlatform = "Linux";
+
+std::string DefaultHeader() {
+  return "-- CLASS TKestrel, for " + std::string(kPlatform) + std::string(kDumpLineEnd) + std::string(33, '-') +
+         std::string(kDumpLineEnd);
+}
+
+std::string DefaultFooter() {
+  return "-- Dump completed on " + DateToText(Today()) + " " + TimeText() + std::string(kDumpLineEnd);
+}
+
+bool HoldsLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+
+std::int64_t StepOf(const Value& nStep) {
+  const std::int64_t step = nStep.IsNumber() ? nStep.AsNumber().AsInt() : 0;
+  return step < 1 ? kDefaultStep : step;
+}
+
+// "_name " for the character set `name` of the connection's results, "" when the results
+// arrive unconverted (no set, or binary) or the name is not a plain one.
+std::string TextIntroducerOf(const std::string& name) {
+  const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  });
+  return plain && name != "binary" ? "_" + name + " " : std::string();
+}
+
+// The first value of the first row of `sql`'s result; "" when there is none.
+std::string FirstValueOf(TKestrelSrv& server, const std::string& sql) {
+  const Handle result = detail::StoreResultOf(server, sql);
+  return MYSQLNUMROWS(result) > 0 ? MYSQLFETCHROW(result)[1].AsText() : std::string();
+}
+
+// The one consistent snapshot that every table of a backup is read in: a transaction
+// started WITH CONSISTENT SNAPSHOT, unless the connection is inside a transaction already
+// (that one is then read in and left open). Finish() commits it; when a report breaks out
+// before, the destructor commits it without reporting.
+class ReadSnapshot {
+ public:
+  explicit ReadSnapshot(TKestrelSrv& server) : server_(server) {
+    if (FirstValueOf(server_, "SELECT @@in_transaction") != "0") return;
+    open_ = server_.RunStatement("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ") &&
+            server_.RunStatement("START TRANSACTION WITH CONSISTENT SNAPSHOT");
+  }
+  ~ReadSnapshot() {
+    if (open_) MYSQLCOMMIT(server_.hMysql);
+  }
+  ReadSnapshot(const ReadSnapshot&) = delete;
+  ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+  void Finish() {
+    if (open_) server_.RunStatement("COMMIT");
+    open_ = false;
+  }
+
+ private:
+  TKestrelSrv& server_;
+  bool open_ = false;
+};
+
+// One backup under way: the table blocks between the opening text and the footer.
+class BackupRun {
+ public:
+  BackupRun(TKestrelSrv& server, detail::DumpWriter& writer, Cell cancel, Value progress, std::int64_t step,
+            bool structure)
+      : server_(server),
+        writer_(writer),
+        cancel_(std::move(cancel)),
+        progress_(std::move(progress)),
+        step_(step),
+        structure_(structure),
+        textIntroducer_(TextIntroducerOf(FirstValueOf(server, "SELECT @@character_set_results"))) {}
+
+  bool Cancelled() const { return cancel_.Get().AsLogical(); }
+
+  template <class... A>
+  void Progress(A&&... args) const {
+    if (progress_.IsClosure()) progress_.AsClosure()(std::forward<A>(args)...);
+  }
+
+  // Writes the block of each table of `tables` in order, until the cancel flag is found
+  // set or a write fails. The closing part of the last block stays pending.
+  void WriteTables(Array tables) {
+    for (std::size_t position = 1; position <= tables.Len() && !writer_.Failed(); ++position) {
+      pending_ += kDumpLineEnd;
+      pending_ += kDumpLineEnd;
+      if (Cancelled()) return;
+      WriteTable(tables, position);
+    }
+  }
+
+  // The text that is written only when the backup is not cancelled: the closing part of
+  // the last table, then what the caller appends.
+  std::string& Pending() { return pending_; }
+
+ private:
+  void WriteTable(Array& tables, std::size_t position) {
+    const std::string name = K_LOWERCASE(tables[position]);
+    tables[position] = Value(name);
+    const auto count = static_cast<std::int64_t>(tables.Len());
+    const auto at = static_cast<std::int64_t>(position);
+    Progress(2, name, count, at);
+    const std::string quoted = detail::QuoteQualifiedName(name);
+    detail::DumpTable table;
+    if (Cancelled())
+      table.rowCount = server_.GetRowsFromTable(name);
+    else
+      table = detail::ReadDumpTable(server_, name);
+    WriteOpening(name, quoted, table.rowCount);
+    const std::int64_t stoppedAt = WriteChunks(name, quoted, table, count, at);
+    Progress(4, name, count, at, std::min(stoppedAt, table.rowCount));
+    pending_ = std::string(kDumpLineEnd) + "UNLOCK TABLES;" + std::string(kDumpLineEnd) + std::string(kDumpLineEnd) +
+               std::string(detail::kDumpCommentPrefix) + std::string(detail::kDumpEndMarker) + name +
+               std::string(kDumpLineEnd) + std::string(kDumpLineEnd) + std::string(kDumpLineEnd);
+  }
+
+  void WriteOpening(const std::string& name, const std::string& quoted, std::int64_t rowCount) {
+    AddLine(std::string(detail::kDumpCommentPrefix) + std::string(detail::kDumpBeginMarker) + name);
+    if (structure_) {
+      AddLine("DROP TABLE IF EXISTS " + quoted + ";");
+      const std::string create = server_.CreateInfo(name);
+      AddLine(create.empty() ? create : create + ";");
+    }
+    if (rowCount > 0) {
+      pending_ += kDumpLineEnd;
+      pending_ += kDumpLineEnd;
+      AddLine("--");
+      AddLine("-- Dumping data for table " + name);
+      AddLine("--");
+      pending_ += kDumpLineEnd;
+      pending_ += kDumpLineEnd;
+      AddLine("LOCK TABLES " + quoted + " WRITE;");
+    }
+    writer_.Append(pending_);
+    writer_.Written();
+    pending_.clear();
+  }
+
+  // Writes the chunks of `table`; returns the offset at which the chunk loop stopped.
+  std::int64_t WriteChunks(const std::string& name, const std::string& quoted, const detail::DumpTable& table,
+                           std::int64_t count, std::int64_t at) {
+    const std::string prefix = InsertPrefix(quoted, table);
+    std::int64_t offset = 0;
+    for (; offset <= table.rowCount && !writer_.Failed(); offset += step_) {
+      if (Cancelled()) break;
+      Progress(4, name, count, at, offset);
+      if (table.rowCount > offset) WriteChunk(prefix, table, std::min(step_, table.rowCount - offset));
+    }
+    return offset;
+  }
+
+  static std::string InsertPrefix(const std::string& quoted, const detail::DumpTable& table) {
+    std::string prefix = "INSERT INTO " + quoted + " (";
+    for (std::size_t i = 0; i < table.columnNames.size(); ++i) {
+      if (i > 0) prefix += ',';
+      prefix += detail::QuoteName(table.columnNames[i]);
+    }
+    return prefix + ") VALUES ";
+  }
+
+  // Writes the prefix and the next `rows` rows of the table's result, each "(...),"; when
+  // all of them were written, the last "," becomes ";" and the line end.
+  void WriteChunk(const std::string& prefix, const detail::DumpTable& table, std::int64_t rows) {
+    std::string& out = writer_.Buffer();
+    out += prefix;
+    std::int64_t written = 0;
+    while (written < rows && !Cancelled() && detail::FetchRowWithNulls(table.rows, row_)) {
+      AppendRow(out, table);
+      ++written;
+    }
+    if (written == rows) {
+      out.back() = ';';
+      out += kDumpLineEnd;
+    }
+    writer_.Written();
+  }
+
+  void AppendRow(std::string& out, const detail::DumpTable& table) {
+    out += '(';
+    for (std::size_t i = 0; i < table.forms.size(); ++i) {
+      if (i > 0) out += ',';
+      if (row_.isNull[i])
+        detail::AppendDumpNull(out);
+      else
+        detail::AppendDumpValue(out, row_.values[i + 1].AsText(), table.forms[i], textIntroducer_);
+    }
+    out += "),";
+  }
+
+  void AddLine(std::string_view line) {
+    pending_ += line;
+    pending_ += kDumpLineEnd;
+  }
+
+  TKestrelSrv& server_;
+  detail::DumpWriter& writer_;
+  const Cell cancel_;
+  const Value progress_;
+  const std::int64_t step_;
+  const bool structure_;
+  const std::string textIntroducer_;
+  std::string pending_;
+  detail::NullMarkedRow row_;
+};
+
+// The header, the table list and, with the structure, the database part.
+std::string OpeningText(const std::string& header, const Array& tables, bool structure, const std::string& database) {
+  std::string text = header + std::string(kDumpLineEnd);
+  for (const Value& table : tables)
+    text += std::string(detail::kDumpCommentPrefix) + std::string(detail::kDumpTableMarker) + table.AsText() +
+            std::string(kDumpLineEnd);
+  if (structure)
+    text += std::string(kDumpLineEnd) + std::string(kDumpLineEnd) + std::string(detail::kDumpCommentPrefix) +
+            std::string(detail::kDumpDatabaseMarker) + std::string(kDumpLineEnd) +
+            std::string(detail::kDumpCreateDatabase) + " " + detail::QuoteName(database) + ";";
+  return text;
+}
+
+// Why a backup cannot start: the internal code and its extra text; code 0 when it can.
+struct Refusal {
+  int code = 0;
+  Value extra;
+};
+
+bool GivenTextHoldsLineBreak(const Value& text) { return text.IsText() && HoldsLineBreak(text.AsText()); }
+
+// The checks that come before the file is touched, in their order.
+Refusal CheckBackup(const std::string& database, const Value& tables, bool existsUnasked, const Value& cHeader,
+                    const Value& cFooter, bool structure) {
+  if (IsBlank(database)) return {kErrNoCurrentDatabase, Value()};
+  if (existsUnasked) return {kErrFile, Value()};
+  if (!tables.IsArray() || tables.AsArray().Empty()) return {kErrEmptyTableList, Value()};
+  for (const Value& table : tables.AsArray())
+    if (HoldsLineBreak(table.AsText())) return {kErrEmptyTableList, "a table name holds a line break"};
+  if (GivenTextHoldsLineBreak(cHeader) || GivenTextHoldsLineBreak(cFooter))
+    return {kErrDumpOpen, "the header or the footer holds a line break"};
+  if (structure && HoldsLineBreak(database)) return {kErrDumpOpen, "the database name holds a line break"};
+  return {};
+}
+
+}  // namespace
+
+bool TKestrelSrv::Backup(const Value& aTables, const Value& cFile, const Value& lStructure, const Value& lOverwrite,
+                         const Value& nStep, const Value& cHeader, const Value& cFooter, Cell lCancel,
+                         const Value& bOnBackUp) {
+  if (!bOnBackUp.IsNil()) this->bOnBackUp = bOnBackUp;
+  if (lCancel.Get().IsNil()) lCancel.Set(false);
+  const Value tables = detail::CHECKARRAY(aTables);
+  const std::string& file = cFile.AsText();
+  const bool structure = lStructure.AsLogical();
+  const bool exists = detail::FileExists(file);
+  const Refusal refusal = CheckBackup(cDBName, tables, exists && !lOverwrite.AsLogical(), cHeader, cFooter, structure);
+  if (refusal.code != 0) {
+    ReportInternal(refusal.code, refusal.extra);
+    return false;
+  }
+  if (exists && ::unlink(file.c_str()) != 0) {
+    ReportInternal(kErrDumpErase, file + ": " + std::strerror(errno));
+    return false;
+  }
+  detail::DumpWriter writer(file);
+  if (writer.Failed()) {
+    ReportInternal(kErrDumpOpen, file + ": " + writer.Failure());
+    return false;
+  }
+
+  const detail::ReconnectPause pause(*this);
+  BackupRun run(*this, writer, lCancel, this->bOnBackUp, StepOf(nStep), structure);
+  run.Progress(1);
+  writer.Append(OpeningText(cHeader.IsText() ? cHeader.AsText() : DefaultHeader(), tables.AsArray(), structure, cDBName));
+  writer.Written();
+  {
+    ReadSnapshot snapshot(*this);
+    run.WriteTables(tables.AsArray());
+    snapshot.Finish();
+  }
+  const bool cancelled = run.Cancelled();
+  if (!cancelled && !writer.Failed()) {
+    run.Pending() += IsEmpty(cFooter) || !cFooter.IsText() ? DefaultFooter() : cFooter.AsText();
+    run.Progress(3, file);
+    writer.Append(run.Pending());
+  }
+  if (!writer.Close()) ReportInternal(kErrDumpOpen, file + ": " + writer.Failure());
+  if (cancelled) run.Progress(0);
+  return cancelled;
+}
+
+}  // namespace kestrel
