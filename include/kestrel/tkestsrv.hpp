@@ -292,14 +292,19 @@ class TKestrelSrv : public Object {
   // empty: the default line).
   //
   // Reading: every table is read with one statement (stored columns in column order,
-  // ordered by the primary key, the whole table held on the client while it is written;
-  // no LIMIT offset re-reads), all of them in one consistent snapshot: the backup starts a
-  // transaction WITH CONSISTENT SNAPSHOT (REPEATABLE READ) and commits it at its end,
-  // unless the connection is already inside a transaction, which it then reads in and
-  // leaves open. Non-transactional tables (MyISAM, Aria) are each read at one moment.
-  // Generated columns are left out of the dump (the server computes them again),
-  // invisible columns are kept. The backup sends no LOCK statement; reconnection is
-  // paused while it runs, so a lost connection is reported, never replaced in silence.
+  // ordered by the primary key; no LIMIT offset re-reads), its rows streamed from the
+  // server and written as they arrive, so the client holds one row at a time; all tables
+  // in one consistent snapshot: the backup starts a transaction WITH CONSISTENT SNAPSHOT
+  // (REPEATABLE READ) and commits it at its end, unless the connection is already inside
+  // a transaction, which it then reads in and leaves open. Non-transactional tables
+  // (MyISAM, Aria) are each read at one moment. Generated columns are left out of the
+  // dump (the server computes them again), invisible columns are kept. The backup sends
+  // no LOCK statement; reconnection is paused while it runs, so a lost connection is
+  // reported, never replaced in silence. While a table's rows stream (the phase 4 calls
+  // below) the connection takes no other statement: one sent from the callback fails
+  // with 2014 (commands out of sync, reported) and the dump goes on unharmed; a callback
+  // that keeps the backup waiting longer than the server's net_write_timeout loses the
+  // connection (reported; the table's block then holds the rows read before).
   //
   // Progress: `bOnBackUp` (nil: the member of that name; a value given is stored in the
   // member) is called, when it is a closure, with a phase code first:

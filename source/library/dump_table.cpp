@@ -23,21 +23,6 @@ void ForEachRow(const Handle& result, F each) {
   for (std::int64_t left = MYSQLNUMROWS(result); left > 0; --left) each(MYSQLFETCHROW(result));
 }
 
-// The column list of the data statement, and the table's stored columns into `table`.
-std::string ReadColumns(TKestrelSrv& server, const std::string& quotedName, DumpTable& table) {
-  std::string list;
-  ForEachRow(StoreResultOf(server, "SHOW COLUMNS FROM " + quotedName), [&](const Array& column) {
-    const std::string& type = column[2].AsText();
-    if (IsGeneratedColumn(column[6].AsText())) return;
-    const std::string quoted = QuoteName(column[1].AsText());
-    if (!list.empty()) list += ',';
-    list += ReadsAsDouble(type) ? "CAST(" + quoted + " AS DOUBLE)" : quoted;
-    table.columnNames.push_back(Lower(column[1].AsText()));
-    table.forms.push_back(DumpFormOf(type));
-  });
-  return list;
-}
-
 // " ORDER BY" and the primary key's columns in key order; "" for a table without one.
 std::string PrimaryKeyOrder(TKestrelSrv& server, const std::string& quotedName) {
   std::string order;
@@ -55,16 +40,56 @@ Handle StoreResultOf(TKestrelSrv& server, const std::string& sql) {
   return result;
 }
 
-DumpTable ReadDumpTable(TKestrelSrv& server, const std::string& name) {
-  DumpTable table;
+DumpTable::DumpTable(TKestrelSrv& server, const std::string& name) : server_(server) {
   const std::string quotedName = QuoteQualifiedName(name);
-  const std::string columns = ReadColumns(server, quotedName, table);
-  if (columns.empty()) return table;
-  const std::string order = PrimaryKeyOrder(server, quotedName);
-  Handle rows = StoreResultOf(server, "SELECT " + columns + " FROM " + quotedName + order);
-  table.rowCount = MYSQLNUMROWS(rows);
-  table.rows = std::move(rows);
-  return table;
+  std::string columns;
+  ForEachRow(StoreResultOf(server_, "SHOW COLUMNS FROM " + quotedName), [&](const Array& column) {
+    const std::string& type = column[2].AsText();
+    if (IsGeneratedColumn(column[6].AsText())) return;
+    const std::string quoted = QuoteName(column[1].AsText());
+    if (!forms_.empty()) {
+      columns += ',';
+      insertColumns_ += ',';
+    }
+    columns += ReadsAsDouble(type) ? "CAST(" + quoted + " AS DOUBLE)" : quoted;
+    insertColumns_ += QuoteName(Lower(column[1].AsText()));
+    forms_.push_back(DumpFormOf(type));
+  });
+  if (!forms_.empty()) select_ = "SELECT " + columns + " FROM " + quotedName + PrimaryKeyOrder(server_, quotedName);
+}
+
+void DumpTable::StartRows() {
+  if (select_.empty() || !server_.RunStatement(select_)) return;
+  rows_ = std::make_unique<StreamedRows>(server_.hMysql);
+  if (!rows_->Started()) {
+    server_.CheckError();
+    return;
+  }
+  Advance();
+}
+
+void DumpTable::AppendRow(std::string& out, const std::string& textIntroducer) {
+  out += '(';
+  for (std::size_t i = 0; i < forms_.size(); ++i) {
+    if (i > 0) out += ',';
+    if (rows_->IsNull(i))
+      AppendDumpNull(out);
+    else
+      AppendDumpValue(out, rows_->Bytes(i), forms_[i], textIntroducer);
+  }
+  out += ')';
+  ++rowsRead_;
+  Advance();
+}
+
+std::int64_t DumpTable::RowCount() {
+  for (; hasRow_; Advance()) ++rowsDropped_;
+  return rowsRead_ + rowsDropped_;
+}
+
+void DumpTable::Advance() {
+  hasRow_ = rows_->Next();
+  if (!hasRow_ && rows_->Failed()) server_.CheckError();
 }
 
 }  // namespace kestrel::detail

@@ -8,7 +8,6 @@
 #include <string_view>
 #include <utility>
 
-#include "binding/fetch_row_nulls.hpp"
 #include "kestrel/binding.hpp"
 #include "kestrel/date_format.hpp"
 #include "kestrel/internal_errors.hpp"
@@ -126,97 +125,97 @@ class BackupRun {
   std::string& Pending() { return pending_; }
 
  private:
+  // Where a table stands in the backup, for its lines and its progress calls.
+  struct TablePlace {
+    std::string name;    // through K_LOWERCASE
+    std::string quoted;  // as written into statements
+    std::int64_t count;  // tables in the list
+    std::int64_t at;     // position in the list, from 1
+  };
+
   void WriteTable(Array& tables, std::size_t position) {
     const std::string name = K_LOWERCASE(tables[position]);
     tables[position] = Value(name);
-    const auto count = static_cast<std::int64_t>(tables.Len());
-    const auto at = static_cast<std::int64_t>(position);
-    Progress(2, name, count, at);
-    const std::string quoted = detail::QuoteQualifiedName(name);
-    detail::DumpTable table;
+    const TablePlace place{name, detail::QuoteQualifiedName(name), static_cast<std::int64_t>(tables.Len()),
+                           static_cast<std::int64_t>(position)};
+    Progress(2, place.name, place.count, place.at);
     if (Cancelled())
-      table.rowCount = server_.GetRowsFromTable(name);
+      WriteCountedTable(place);
     else
-      table = detail::ReadDumpTable(server_, name);
-    WriteOpening(name, quoted, table.rowCount);
-    const std::int64_t stoppedAt = WriteChunks(name, quoted, table, count, at);
-    Progress(4, name, count, at, std::min(stoppedAt, table.rowCount));
+      WriteReadTable(place);
     pending_ = std::string(kDumpLineEnd) + "UNLOCK TABLES;" + std::string(kDumpLineEnd) + std::string(kDumpLineEnd) +
                std::string(detail::kDumpCommentPrefix) + std::string(detail::kDumpEndMarker) + name +
                std::string(kDumpLineEnd) + std::string(kDumpLineEnd) + std::string(kDumpLineEnd);
   }
 
-  void WriteOpening(const std::string& name, const std::string& quoted, std::int64_t rowCount) {
-    AddLine(std::string(detail::kDumpCommentPrefix) + std::string(detail::kDumpBeginMarker) + name);
+  // A table reached with the cancel flag set: its opening part needs its row count only.
+  void WriteCountedTable(const TablePlace& place) {
+    const std::string create = CreateText(place.name);
+    WriteOpening(place, create, server_.GetRowsFromTable(place.name) > 0);
+    Progress(4, place.name, place.count, place.at, 0);
+  }
+
+  // The table's CREATE TABLE text is read before its rows, which hold the connection.
+  void WriteReadTable(const TablePlace& place) {
+    detail::DumpTable table(server_, place.name);
+    const std::string create = CreateText(place.name);
+    table.StartRows();
+    WriteOpening(place, create, table.HasRow());
+    const std::int64_t stoppedAt = WriteChunks(place, table);
+    Progress(4, place.name, place.count, place.at, std::min(stoppedAt, table.RowCount()));
+  }
+
+  std::string CreateText(const std::string& name) { return structure_ ? server_.CreateInfo(name) : std::string(); }
+
+  void WriteOpening(const TablePlace& place, const std::string& create, bool hasRows) {
+    AddLine(std::string(detail::kDumpCommentPrefix) + std::string(detail::kDumpBeginMarker) + place.name);
     if (structure_) {
-      AddLine("DROP TABLE IF EXISTS " + quoted + ";");
-      const std::string create = server_.CreateInfo(name);
+      AddLine("DROP TABLE IF EXISTS " + place.quoted + ";");
       AddLine(create.empty() ? create : create + ";");
     }
-    if (rowCount > 0) {
+    if (hasRows) {
       pending_ += kDumpLineEnd;
       pending_ += kDumpLineEnd;
       AddLine("--");
-      AddLine("-- Dumping data for table " + name);
+      AddLine("-- Dumping data for table " + place.name);
       AddLine("--");
       pending_ += kDumpLineEnd;
       pending_ += kDumpLineEnd;
-      AddLine("LOCK TABLES " + quoted + " WRITE;");
+      AddLine("LOCK TABLES " + place.quoted + " WRITE;");
     }
     writer_.Append(pending_);
     writer_.Written();
     pending_.clear();
   }
 
-  // Writes the chunks of `table`; returns the offset at which the chunk loop stopped.
-  std::int64_t WriteChunks(const std::string& name, const std::string& quoted, const detail::DumpTable& table,
-                           std::int64_t count, std::int64_t at) {
-    const std::string prefix = InsertPrefix(quoted, table);
+  // Writes the chunks of `table`, at the offsets 0, step, 2 step, ... up to and including
+  // its row count; returns the offset at which the chunk loop stopped.
+  std::int64_t WriteChunks(const TablePlace& place, detail::DumpTable& table) {
+    const std::string prefix = "INSERT INTO " + place.quoted + " (" + table.InsertColumns() + ") VALUES ";
     std::int64_t offset = 0;
-    for (; offset <= table.rowCount && !writer_.Failed(); offset += step_) {
+    for (; !writer_.Failed() && (table.HasRow() || offset <= table.RowsRead()); offset += step_) {
       if (Cancelled()) break;
-      Progress(4, name, count, at, offset);
-      if (table.rowCount > offset) WriteChunk(prefix, table, std::min(step_, table.rowCount - offset));
+      Progress(4, place.name, place.count, place.at, offset);
+      if (table.HasRow()) WriteChunk(prefix, table);
     }
     return offset;
   }
 
-  static std::string InsertPrefix(const std::string& quoted, const detail::DumpTable& table) {
-    std::string prefix = "INSERT INTO " + quoted + " (";
-    for (std::size_t i = 0; i < table.columnNames.size(); ++i) {
-      if (i > 0) prefix += ',';
-      prefix += detail::QuoteName(table.columnNames[i]);
-    }
-    return prefix + ") VALUES ";
-  }
-
-  // Writes the prefix and the next `rows` rows of the table's result, each "(...),"; when
-  // all of them were written, the last "," becomes ";" and the line end.
-  void WriteChunk(const std::string& prefix, const detail::DumpTable& table, std::int64_t rows) {
+  // Writes the prefix and up to `step_` rows, each followed by ","; when the chunk is
+  // complete (not cut by the cancel flag), its last "," becomes ";" and the line end.
+  void WriteChunk(const std::string& prefix, detail::DumpTable& table) {
     std::string& out = writer_.Buffer();
     out += prefix;
     std::int64_t written = 0;
-    while (written < rows && !Cancelled() && detail::FetchRowWithNulls(table.rows, row_)) {
-      AppendRow(out, table);
-      ++written;
+    for (; written < step_ && table.HasRow() && !Cancelled(); ++written) {
+      table.AppendRow(out, textIntroducer_);
+      out += ',';
     }
-    if (written == rows) {
+    if (written > 0 && (written == step_ || !table.HasRow())) {
       out.back() = ';';
       out += kDumpLineEnd;
     }
     writer_.Written();
-  }
-
-  void AppendRow(std::string& out, const detail::DumpTable& table) {
-    out += '(';
-    for (std::size_t i = 0; i < table.forms.size(); ++i) {
-      if (i > 0) out += ',';
-      if (row_.isNull[i])
-        detail::AppendDumpNull(out);
-      else
-        detail::AppendDumpValue(out, row_.values[i + 1].AsText(), table.forms[i], textIntroducer_);
-    }
-    out += "),";
   }
 
   void AddLine(std::string_view line) {
@@ -232,7 +231,6 @@ class BackupRun {
   const bool structure_;
   const std::string textIntroducer_;
   std::string pending_;
-  detail::NullMarkedRow row_;
 };
 
 // The header, the table list and, with the structure, the database part.

@@ -429,6 +429,28 @@ TEST_F(Backup, ALostConnectionIsReportedNotReplacedInSilence) {
   EXPECT_TRUE(server->lReConnect);
 }
 
+TEST_F(Backup, AStatementFromAChunkCallbackIsRefusedAndTheDumpStaysWhole) {
+  Sql("CREATE TABLE a (id INT PRIMARY KEY); INSERT INTO a SELECT seq FROM seq_1_to_30");
+  ReportRecorder recorder;
+  const auto server = Connect(recorder.Callback());
+  const Value callback = Closure([&](const Args& args) -> Value {
+    if (PhaseOf(args) == 4 && Arg(args, 5) == Value(10)) {
+      EXPECT_FALSE(server->SqlQuery("DO 1"));
+    }
+    return Value();
+  });
+  EXPECT_FALSE(server->Backup(Array{"a"}, Path("dump.sql"), false, false, 10, Value(), Value(), Cell(), callback));
+  ASSERT_EQ(recorder.calls.size(), 1u);
+  EXPECT_EQ(recorder.calls[0].code, 2014);
+  std::string ids;
+  for (int id = 1; id <= 30; ++id) ids += (id == 1 ? "" : ",") + ("(" + std::to_string(id) + ")");
+  std::string rows;
+  for (const std::string& insert : InsertLines(ReadFile(Path("dump.sql"))))
+    rows += (rows.empty() ? "" : ",") + insert.substr(insert.find("VALUES ") + 7, insert.size() - insert.find("VALUES ") - 8);
+  EXPECT_EQ(rows, ids);
+  EXPECT_TRUE(server->SqlQuery("DO 1"));
+}
+
 TEST_F(Backup, AnswersByName) {
   Sql("CREATE TABLE a (id INT); INSERT INTO a VALUES (3)");
   const auto server = Connect();
