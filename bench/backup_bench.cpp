@@ -118,7 +118,8 @@ double CreateTable() {
       " seq / 7, '1950-01-01' + INTERVAL (seq MOD 20000) DAY,"
       " '2020-06-15 10:00:00' - INTERVAL (seq MOD 300000) MINUTE, CONCAT('name ''', seq, ''''),"
       " IF(seq MOD 1000 = 0, CONCAT('back\\\\slash ', seq), REPEAT(CHAR(97 + seq MOD 26), 10 + seq MOD 30))"
-      " FROM seq_1_to_" + std::to_string(kRows));
+      " FROM seq_1_to_" +
+          std::to_string(kRows));
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   return took.count();
 }
@@ -151,8 +152,13 @@ ChildRun RunChild(const std::vector<std::string>& argv, const std::string& in, c
 
 std::vector<std::string> ClientArguments(const char* program, const char* database) {
   const auto& s = Settings();
-  return {program, "--no-defaults", "--protocol=TCP", "--host=" + s.host, "--port=" + std::to_string(s.port),
-          "--user=" + s.user, database};
+  return {program,
+          "--no-defaults",
+          "--protocol=TCP",
+          "--host=" + s.host,
+          "--port=" + std::to_string(s.port),
+          "--user=" + s.user,
+          database};
 }
 
 ChildRun MariadbDump(const std::string& file) {
@@ -192,7 +198,8 @@ void WriteRestoreCopy(const std::string& dump, const std::string& copy) {
 }
 
 void CheckCopy(const char* side) {
-  if (ChecksumOf(kCopy) != ChecksumOf(kDatabase)) throw std::runtime_error(std::string(side) + ": restored table differs");
+  if (ChecksumOf(kCopy) != ChecksumOf(kDatabase))
+    throw std::runtime_error(std::string(side) + ": restored table differs");
 }
 
 // ---- Benchmarks --------------------------------------------------------------------------
@@ -253,8 +260,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> times;
 };
 
-void PrintRatio(const std::map<std::string, double>& times, const char* label, const char* ours,
-                const char* theirs, double target) {
+void PrintRatio(const std::map<std::string, double>& times, const char* label, const char* ours, const char* theirs,
+                double target) {
   if (!times.count(ours) || !times.count(theirs)) return;
   const double ratio = times.at(ours) / times.at(theirs);
   std::printf("%s: ours %.0f ms, theirs %.0f ms\n", label, times.at(ours), times.at(theirs));

@@ -23,7 +23,7 @@ inline constexpr std::string_view kDumpEndMarker = "** END ";
 inline constexpr std::string_view kDumpCreateDatabase = "CREATE DATABASE IF NOT EXISTS";
 
 // The beginnings of the other statement lines that a restore runs.
-inline constexpr std::array<std::string_view, 5> kDumpStatementStarts = {
-    "DROP TABLE", "CREATE TABLE", "LOCK TABLES", "INSERT INTO", "UNLOCK TABLES"};
+inline constexpr std::array<std::string_view, 5> kDumpStatementStarts = {"DROP TABLE", "CREATE TABLE", "LOCK TABLES",
+                                                                         "INSERT INTO", "UNLOCK TABLES"};
 
 }  // namespace kestrel::detail

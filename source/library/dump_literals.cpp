@@ -8,9 +8,7 @@ namespace kestrel::detail {
 namespace {
 
 // The type name of a SHOW COLUMNS type text: up to its first "(" or blank.
-std::string_view TypeName(std::string_view columnType) {
-  return columnType.substr(0, columnType.find_first_of("( "));
-}
+std::string_view TypeName(std::string_view columnType) { return columnType.substr(0, columnType.find_first_of("( ")); }
 
 bool IsOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
   return std::find(names.begin(), names.end(), name) != names.end();
@@ -73,9 +71,8 @@ DumpForm DumpFormOf(std::string_view columnType) {
   const std::string_view name = TypeName(columnType);
   if (IsOneOf(name, {"tinyint", "smallint", "mediumint", "int", "bigint", "decimal", "float", "double"}))
     return DumpForm::Number;
-  if (IsOneOf(name, {"binary", "varbinary", "tinyblob", "blob", "mediumblob", "longblob", "bit", "geometry",
-                     "point", "linestring", "polygon", "multipoint", "multilinestring", "multipolygon",
-                     "geometrycollection"}))
+  if (IsOneOf(name, {"binary", "varbinary", "tinyblob", "blob", "mediumblob", "longblob", "bit", "geometry", "point",
+                     "linestring", "polygon", "multipoint", "multilinestring", "multipolygon", "geometrycollection"}))
     return DumpForm::Binary;
   return DumpForm::Text;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,18 +27,41 @@
 namespace kestrel {
 namespace {
 
+using detail::kDumpCommentPrefix;
 using detail::kDumpLineEnd;
 
 constexpr std::int64_t kDefaultStep = 500;
 constexpr std::string_view kPlatform = "Linux";
 
+std::string Concat(std::initializer_list<std::string_view> pieces) {
+  std::string text;
+  for (const std::string_view piece : pieces) text += piece;
+  return text;
+}
+
 std::string DefaultHeader() {
-  return "-- CLASS TKestrel, for " + std::string(kPlatform) + std::string(kDumpLineEnd) + std::string(33, '-') +
-         std::string(kDumpLineEnd);
+  return Concat({"-- CLASS TKestrel, for ", kPlatform, kDumpLineEnd, std::string(33, '-'), kDumpLineEnd});
 }
 
 std::string DefaultFooter() {
-  return "-- Dump completed on " + DateToText(Today()) + " " + TimeText() + std::string(kDumpLineEnd);
+  return Concat({"-- Dump completed on ", DateToText(Today()), " ", TimeText(), kDumpLineEnd});
+}
+
+// The end of a table's block, written before the next block or the footer.
+std::string ClosingPart(std::string_view name) {
+  return Concat({kDumpLineEnd, "UNLOCK TABLES;", kDumpLineEnd, kDumpLineEnd, kDumpCommentPrefix, detail::kDumpEndMarker,
+                 name, kDumpLineEnd, kDumpLineEnd, kDumpLineEnd});
+}
+
+// The header, the table list and, with the structure, the database part.
+std::string OpeningText(const std::string& header, const Array& tables, bool structure, const std::string& database) {
+  std::string text = Concat({header, kDumpLineEnd});
+  for (const Value& table : tables)
+    text += Concat({kDumpCommentPrefix, detail::kDumpTableMarker, table.AsText(), kDumpLineEnd});
+  if (structure)
+    text += Concat({kDumpLineEnd, kDumpLineEnd, kDumpCommentPrefix, detail::kDumpDatabaseMarker, kDumpLineEnd,
+                    detail::kDumpCreateDatabase, " ", detail::QuoteName(database), ";"});
+  return text;
 }
 
 bool HoldsLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
@@ -109,6 +133,27 @@ class BackupRun {
     if (progress_.IsClosure()) progress_.AsClosure()(std::forward<A>(args)...);
   }
 
+  // Writes the opening text, the table blocks in one read snapshot and, unless the
+  // backup was cancelled or a write failed, the footer. True when it was cancelled.
+  bool Run(const std::string& opening, const std::string& footer, const Array& tables, const std::string& file) {
+    Progress(1);
+    writer_.Append(opening);
+    writer_.Written();
+    ReadSnapshot snapshot(server_);
+    WriteTables(tables);
+    snapshot.Finish();
+    const bool cancelled = Cancelled();
+    if (!cancelled && !writer_.Failed()) {
+      pending_ += footer;
+      Progress(3, file);
+      writer_.Append(pending_);
+    }
+    if (!writer_.Close()) server_.ReportInternal(kErrDumpOpen, file + ": " + writer_.Failure());
+    if (cancelled) Progress(0);
+    return cancelled;
+  }
+
+ private:
   // Writes the block of each table of `tables` in order, until the cancel flag is found
   // set or a write fails. The closing part of the last block stays pending.
   void WriteTables(Array tables) {
@@ -120,11 +165,6 @@ class BackupRun {
     }
   }
 
-  // The text that is written only when the backup is not cancelled: the closing part of
-  // the last table, then what the caller appends.
-  std::string& Pending() { return pending_; }
-
- private:
   // Where a table stands in the backup, for its lines and its progress calls.
   struct TablePlace {
     std::string name;    // through K_LOWERCASE
@@ -143,9 +183,7 @@ class BackupRun {
       WriteCountedTable(place);
     else
       WriteReadTable(place);
-    pending_ = std::string(kDumpLineEnd) + "UNLOCK TABLES;" + std::string(kDumpLineEnd) + std::string(kDumpLineEnd) +
-               std::string(detail::kDumpCommentPrefix) + std::string(detail::kDumpEndMarker) + name +
-               std::string(kDumpLineEnd) + std::string(kDumpLineEnd) + std::string(kDumpLineEnd);
+    pending_ = ClosingPart(name);
   }
 
   // A table reached with the cancel flag set: its opening part needs its row count only.
@@ -168,7 +206,7 @@ class BackupRun {
   std::string CreateText(const std::string& name) { return structure_ ? server_.CreateInfo(name) : std::string(); }
 
   void WriteOpening(const TablePlace& place, const std::string& create, bool hasRows) {
-    AddLine(std::string(detail::kDumpCommentPrefix) + std::string(detail::kDumpBeginMarker) + place.name);
+    AddLine(Concat({kDumpCommentPrefix, detail::kDumpBeginMarker, place.name}));
     if (structure_) {
       AddLine("DROP TABLE IF EXISTS " + place.quoted + ";");
       AddLine(create.empty() ? create : create + ";");
@@ -233,19 +271,6 @@ class BackupRun {
   std::string pending_;
 };
 
-// The header, the table list and, with the structure, the database part.
-std::string OpeningText(const std::string& header, const Array& tables, bool structure, const std::string& database) {
-  std::string text = header + std::string(kDumpLineEnd);
-  for (const Value& table : tables)
-    text += std::string(detail::kDumpCommentPrefix) + std::string(detail::kDumpTableMarker) + table.AsText() +
-            std::string(kDumpLineEnd);
-  if (structure)
-    text += std::string(kDumpLineEnd) + std::string(kDumpLineEnd) + std::string(detail::kDumpCommentPrefix) +
-            std::string(detail::kDumpDatabaseMarker) + std::string(kDumpLineEnd) +
-            std::string(detail::kDumpCreateDatabase) + " " + detail::QuoteName(database) + ";";
-  return text;
-}
-
 // Why a backup cannot start: the internal code and its extra text; code 0 when it can.
 struct Refusal {
   int code = 0;
@@ -296,23 +321,9 @@ bool TKestrelSrv::Backup(const Value& aTables, const Value& cFile, const Value& 
 
   const detail::ReconnectPause pause(*this);
   BackupRun run(*this, writer, lCancel, this->bOnBackUp, StepOf(nStep), structure);
-  run.Progress(1);
-  writer.Append(OpeningText(cHeader.IsText() ? cHeader.AsText() : DefaultHeader(), tables.AsArray(), structure, cDBName));
-  writer.Written();
-  {
-    ReadSnapshot snapshot(*this);
-    run.WriteTables(tables.AsArray());
-    snapshot.Finish();
-  }
-  const bool cancelled = run.Cancelled();
-  if (!cancelled && !writer.Failed()) {
-    run.Pending() += IsEmpty(cFooter) || !cFooter.IsText() ? DefaultFooter() : cFooter.AsText();
-    run.Progress(3, file);
-    writer.Append(run.Pending());
-  }
-  if (!writer.Close()) ReportInternal(kErrDumpOpen, file + ": " + writer.Failure());
-  if (cancelled) run.Progress(0);
-  return cancelled;
+  return run.Run(
+      OpeningText(cHeader.IsText() ? cHeader.AsText() : DefaultHeader(), tables.AsArray(), structure, cDBName),
+      IsEmpty(cFooter) || !cFooter.IsText() ? DefaultFooter() : cFooter.AsText(), tables.AsArray(), file);
 }
 
 }  // namespace kestrel

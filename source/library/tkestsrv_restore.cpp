@@ -104,8 +104,8 @@ class RestoreRun {
   void ReportCutShort() {
     if (!inBlock_ && blocksEnded_ >= tablesListed_) return;
     std::string where = inBlock_ ? "inside the block of table " + table_ : "after the block of table " + table_;
-    server_.ReportInternal(kErrFile, file_ + " is cut short: it ends at line " + std::to_string(lastTextLine_) +
-                                         ", " + where + "; " + std::to_string(statementsRun_) + " statements ran");
+    server_.ReportInternal(kErrFile, file_ + " is cut short: it ends at line " + std::to_string(lastTextLine_) + ", " +
+                                         where + "; " + std::to_string(statementsRun_) + " statements ran");
   }
 
  private:

@@ -47,12 +47,40 @@ TEST_F(Backup, TwoTablesGiveTheDocumentedLayout) {
   std::vector<std::string> lines = Lines(ReadFile(Path("dump.sql")));
   ASSERT_EQ(lines.size(), 34u);
   lines[32] = NormalisedFooter(lines[32]);
-  const std::vector<std::string> expected = {
-      "-- CLASS TKestrel, for Linux", kDashes, "", "-- ** Table: A", "-- ** Table: b", "", "",
-      "-- ** BEGIN a", "", "", "--", "-- Dumping data for table a", "--", "", "",
-      "LOCK TABLES `a` WRITE;", "INSERT INTO `a` (`id`,`name`) VALUES (1,'x'),(2,'y');", "", "UNLOCK TABLES;",
-      "", "-- ** END a", "", "", "", "", "-- ** BEGIN b", "", "UNLOCK TABLES;", "", "-- ** END b", "", "",
-      "-- Dump completed on <when>", ""};
+  const std::vector<std::string> expected = {"-- CLASS TKestrel, for Linux",
+                                             kDashes,
+                                             "",
+                                             "-- ** Table: A",
+                                             "-- ** Table: b",
+                                             "",
+                                             "",
+                                             "-- ** BEGIN a",
+                                             "",
+                                             "",
+                                             "--",
+                                             "-- Dumping data for table a",
+                                             "--",
+                                             "",
+                                             "",
+                                             "LOCK TABLES `a` WRITE;",
+                                             "INSERT INTO `a` (`id`,`name`) VALUES (1,'x'),(2,'y');",
+                                             "",
+                                             "UNLOCK TABLES;",
+                                             "",
+                                             "-- ** END a",
+                                             "",
+                                             "",
+                                             "",
+                                             "",
+                                             "-- ** BEGIN b",
+                                             "",
+                                             "UNLOCK TABLES;",
+                                             "",
+                                             "-- ** END b",
+                                             "",
+                                             "",
+                                             "-- Dump completed on <when>",
+                                             ""};
   EXPECT_EQ(lines, expected);
 }
 
@@ -65,9 +93,16 @@ TEST_F(Backup, TheStructureAddsTheDatabaseAndEachTablesDropAndCreate) {
   const std::vector<std::string> lines = Lines(dump);
   ASSERT_GE(lines.size(), 12u);
   const std::vector<std::string> head(lines.begin(), lines.begin() + 10);
-  const std::vector<std::string> expected = {"-- mine", "-- ** Table: a", "", "", "-- ** Create database **",
-                                             "CREATE DATABASE IF NOT EXISTS `" + dbName() + "`;", "",
-                                             "-- ** BEGIN a", "DROP TABLE IF EXISTS `a`;", create + ";"};
+  const std::vector<std::string> expected = {"-- mine",
+                                             "-- ** Table: a",
+                                             "",
+                                             "",
+                                             "-- ** Create database **",
+                                             "CREATE DATABASE IF NOT EXISTS `" + dbName() + "`;",
+                                             "",
+                                             "-- ** BEGIN a",
+                                             "DROP TABLE IF EXISTS `a`;",
+                                             create + ";"};
   EXPECT_EQ(head, expected);
   EXPECT_EQ(lines.back(), "-- end");  // the caller's footer, with nothing added
   EXPECT_NE(create.find("`a`"), std::string::npos);
@@ -99,8 +134,8 @@ class RoundTrip : public DumpTest {
     return HexRows(db, "r",
                    {"CAST(t AS CHAR)", "bl", "bt", "CAST(ti AS CHAR)", "CAST(bi AS CHAR)", "CAST(bu AS CHAR)",
                     "CAST(de AS CHAR)", "CAST(db AS CHAR)", "CAST(CAST(fl AS DOUBLE) AS CHAR)", "CAST(d AS CHAR)",
-                    "CAST(dt AS CHAR)", "CAST(tm AS CHAR)", "CAST(e AS CHAR)", "CAST(s AS CHAR)",
-                    "CAST(u AS CHAR)", "l", "CAST(g AS CHAR)", "CAST(h AS CHAR)"});
+                    "CAST(dt AS CHAR)", "CAST(tm AS CHAR)", "CAST(e AS CHAR)", "CAST(s AS CHAR)", "CAST(u AS CHAR)",
+                    "l", "CAST(g AS CHAR)", "CAST(h AS CHAR)"});
   }
 };
 
@@ -164,12 +199,9 @@ TEST_F(Backup, ChunksHoldAtMostTheStepAndProgressGivesTheirOffsets) {
     std::vector<std::int64_t> offsets;
   };
   const std::vector<Case> cases = {
-      {500, "big", {500, 500, 200}, {0, 500, 1000, 1200}},
-      {500, "even", {500, 500}, {0, 500, 1000, 1000}},
-      {0, "big", {500, 500, 200}, {0, 500, 1000, 1200}},
-      {-3, "big", {500, 500, 200}, {0, 500, 1000, 1200}},
-      {"700", "big", {500, 500, 200}, {0, 500, 1000, 1200}},
-      {700, "big", {700, 500}, {0, 700, 1200}},
+      {500, "big", {500, 500, 200}, {0, 500, 1000, 1200}},   {500, "even", {500, 500}, {0, 500, 1000, 1000}},
+      {0, "big", {500, 500, 200}, {0, 500, 1000, 1200}},     {-3, "big", {500, 500, 200}, {0, 500, 1000, 1200}},
+      {"700", "big", {500, 500, 200}, {0, 500, 1000, 1200}}, {700, "big", {700, 500}, {0, 700, 1200}},
   };
   for (const Case& c : cases) {
     ProgressLog log;
@@ -190,13 +222,19 @@ TEST_F(Backup, ProgressNamesEachTableWithItsPosition) {
   ProgressLog log;
   server->bOnBackUp = log.Callback();
   ASSERT_FALSE(server->Backup(Array{"a", "b"}, Path("dump.sql")));
-  const std::vector<Args> expected = {{1},          {2, "a", 2, 1},    {4, "a", 2, 1, 0}, {4, "a", 2, 1, 0},
-                                      {2, "b", 2, 2}, {4, "b", 2, 2, 0}, {4, "b", 2, 2, 1}, {3, Path("dump.sql")}};
+  const std::vector<Args> expected = {{1},
+                                      {2, "a", 2, 1},
+                                      {4, "a", 2, 1, 0},
+                                      {4, "a", 2, 1, 0},
+                                      {2, "b", 2, 2},
+                                      {4, "b", 2, 2, 0},
+                                      {4, "b", 2, 2, 1},
+                                      {3, Path("dump.sql")}};
   EXPECT_EQ(log.calls, expected);
   // A callback given is kept for later calls.
   ProgressLog other;
-  ASSERT_FALSE(server->Backup(Array{"a"}, Path("dump.sql"), false, true, Value(), Value(), Value(), Cell(),
-                              other.Callback()));
+  ASSERT_FALSE(
+      server->Backup(Array{"a"}, Path("dump.sql"), false, true, Value(), Value(), Value(), Cell(), other.Callback()));
   EXPECT_FALSE(other.calls.empty());
   EXPECT_EQ(log.calls.size(), expected.size());
 }
@@ -210,14 +248,14 @@ TEST_F(Backup, CancelAtTheSecondTablesStartEndsTheFileWithItsOpeningPart) {
   const Value callback = log.Callback([&](const Args& args) {
     if (PhaseOf(args) == 2 && Arg(args, 2) == Value("b")) cancel.Set(true);
   });
-  EXPECT_TRUE(server->Backup(Array{"a", "b"}, Path("dump.sql"), true, false, Value(), Value(), Value(), cancel,
-                             callback));
+  EXPECT_TRUE(
+      server->Backup(Array{"a", "b"}, Path("dump.sql"), true, false, Value(), Value(), Value(), cancel, callback));
   EXPECT_EQ(log.Phases(), (std::vector<int>{1, 2, 4, 4, 2, 4, 0}));
   EXPECT_EQ(log.LastNumbers(4), (std::vector<std::int64_t>{0, 1, 0}));
   const std::string dump = ReadFile(Path("dump.sql"));
-  const std::string ending = "-- ** END a\r\n\r\n\r\n\r\n\r\n-- ** BEGIN b\r\nDROP TABLE IF EXISTS `b`;\r\n" +
-                             server->CreateInfo("b") +
-                             ";\r\n\r\n\r\n--\r\n-- Dumping data for table b\r\n--\r\n\r\n\r\nLOCK TABLES `b` WRITE;\r\n";
+  const std::string ending =
+      "-- ** END a\r\n\r\n\r\n\r\n\r\n-- ** BEGIN b\r\nDROP TABLE IF EXISTS `b`;\r\n" + server->CreateInfo("b") +
+      ";\r\n\r\n\r\n--\r\n-- Dumping data for table b\r\n--\r\n\r\n\r\nLOCK TABLES `b` WRITE;\r\n";
   ASSERT_GE(dump.size(), ending.size());
   EXPECT_EQ(dump.substr(dump.size() - ending.size()), ending);
 }
@@ -343,8 +381,8 @@ TEST_F(Backup, RowsChangedWhileItRunsNeitherAppearTwiceNorVanish) {
     Sql("INSERT INTO a SELECT seq, 1 FROM seq_1_to_500; DELETE FROM a WHERE id BETWEEN 2500 AND 2599;"
         "INSERT INTO b VALUES (2)");
   });
-  ASSERT_FALSE(server->Backup(Array{"a", "b"}, Path("dump.sql"), false, false, 100, Value(), Value(), Cell(),
-                              callback));
+  ASSERT_FALSE(
+      server->Backup(Array{"a", "b"}, Path("dump.sql"), false, false, 100, Value(), Value(), Cell(), callback));
   std::vector<int> idsOfA;
   std::vector<int> idsOfB;
   const std::regex row(R"(\((\d+)[,)])");
@@ -366,22 +404,21 @@ TEST_F(Backup, ReadsEachTableOnceInOneSnapshotAndSendsNoLock) {
   std::vector<std::string> sent;
   const detail::ScopedStatementObserver observer([&](std::string_view sql) { sent.emplace_back(sql); });
   ASSERT_FALSE(server->Backup(Array{"a", "b"}, Path("dump.sql"), false, false, 1));
-  const std::vector<std::string> expected = {
-      "SELECT @@character_set_results",
-      "SELECT @@in_transaction",
-      "SET TRANSACTION ISOLATION LEVEL REPEATABLE READ",
-      "START TRANSACTION WITH CONSISTENT SNAPSHOT",
-      "SHOW COLUMNS FROM `a`",
-      "SHOW INDEX FROM `a` WHERE Key_name = 'PRIMARY'",
-      "SELECT `x`,`y` FROM `a` ORDER BY `y`,`x`",
-      "SHOW COLUMNS FROM `b`",
-      "SHOW INDEX FROM `b` WHERE Key_name = 'PRIMARY'",
-      "SELECT `v` FROM `b`",
-      "COMMIT"};
+  const std::vector<std::string> expected = {"SELECT @@character_set_results",
+                                             "SELECT @@in_transaction",
+                                             "SET TRANSACTION ISOLATION LEVEL REPEATABLE READ",
+                                             "START TRANSACTION WITH CONSISTENT SNAPSHOT",
+                                             "SHOW COLUMNS FROM `a`",
+                                             "SHOW INDEX FROM `a` WHERE Key_name = 'PRIMARY'",
+                                             "SELECT `x`,`y` FROM `a` ORDER BY `y`,`x`",
+                                             "SHOW COLUMNS FROM `b`",
+                                             "SHOW INDEX FROM `b` WHERE Key_name = 'PRIMARY'",
+                                             "SELECT `v` FROM `b`",
+                                             "COMMIT"};
   EXPECT_EQ(sent, expected);
   const std::vector<std::string> inserts = InsertLines(ReadFile(Path("dump.sql")));
   EXPECT_EQ(inserts, (std::vector<std::string>{"INSERT INTO `a` (`x`,`y`) VALUES (2,1);",
-                                                "INSERT INTO `a` (`x`,`y`) VALUES (1,2);"}));
+                                               "INSERT INTO `a` (`x`,`y`) VALUES (1,2);"}));
 }
 
 TEST_F(Backup, AnOpenTransactionIsReadInAndLeftOpen) {
@@ -422,8 +459,8 @@ TEST_F(Backup, ALostConnectionIsReportedNotReplacedInSilence) {
     }
     return Value();
   });
-  EXPECT_FALSE(server->Backup(Array{"a", "b"}, Path("dump.sql"), false, false, Value(), Value(), Value(), Cell(),
-                              callback));
+  EXPECT_FALSE(
+      server->Backup(Array{"a", "b"}, Path("dump.sql"), false, false, Value(), Value(), Value(), Cell(), callback));
   ASSERT_FALSE(recorder.calls.empty());
   EXPECT_TRUE(recorder.calls[0].code == 2013 || recorder.calls[0].code == 2006) << recorder.calls[0].code;
   EXPECT_TRUE(server->lReConnect);
@@ -446,7 +483,8 @@ TEST_F(Backup, AStatementFromAChunkCallbackIsRefusedAndTheDumpStaysWhole) {
   for (int id = 1; id <= 30; ++id) ids += (id == 1 ? "" : ",") + ("(" + std::to_string(id) + ")");
   std::string rows;
   for (const std::string& insert : InsertLines(ReadFile(Path("dump.sql"))))
-    rows += (rows.empty() ? "" : ",") + insert.substr(insert.find("VALUES ") + 7, insert.size() - insert.find("VALUES ") - 8);
+    rows += (rows.empty() ? "" : ",") +
+            insert.substr(insert.find("VALUES ") + 7, insert.size() - insert.find("VALUES ") - 8);
   EXPECT_EQ(rows, ids);
   EXPECT_TRUE(server->SqlQuery("DO 1"));
 }

@@ -53,8 +53,8 @@ TEST_F(Restore, ProgressNamesTheTableOfEachLine) {
   WriteFile(Path("dump.sql"), "-- ** Table: x\r\n-- ** BEGIN x\r\n--\r\n-- ** END x\r\n** BEGIN y\r\n** END y");
   ProgressLog log;
   EXPECT_TRUE(server->Restore(Path("dump.sql"), Cell(), log.Callback()));
-  const std::vector<Args> expected = {{1},           {3, "", 6, 1},  {3, "", 6, 2},  {3, "x", 6, 3},
-                                      {3, "x", 6, 4}, {3, "x", 6, 5}, {3, "y", 6, 6}, {4}};
+  const std::vector<Args> expected = {
+      {1}, {3, "", 6, 1}, {3, "", 6, 2}, {3, "x", 6, 3}, {3, "x", 6, 4}, {3, "x", 6, 5}, {3, "y", 6, 6}, {4}};
   EXPECT_EQ(log.calls, expected);
   EXPECT_FALSE(server->bOnRestore.IsNil());  // kept for later calls
 }
