@@ -38,6 +38,7 @@
 
 #include "bench_server.hpp"
 #include "kestrel/kestrel.hpp"
+#include "least_time_reporter.hpp"
 
 namespace {
 
@@ -243,23 +244,6 @@ BENCHMARK(BM_MariadbDump)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetit
 BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2)->UseRealTime();
 BENCHMARK(BM_MariadbClient)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2)->UseRealTime();
 
-// Keeps the least real time of each benchmark over its repetitions (the one least
-// disturbed by other work on the machine).
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration) continue;
-      const std::string name = run.benchmark_name();
-      const std::string base = name.substr(0, name.find('/'));
-      const double time = run.GetAdjustedRealTime();
-      if (!times.count(base) || time < times[base]) times[base] = time;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 void PrintRatio(const std::map<std::string, double>& times, const char* label, const char* ours, const char* theirs,
                 double target) {
   if (!times.count(ours) || !times.count(theirs)) return;
@@ -295,7 +279,7 @@ int main(int argc, char** argv) {
                 FileKb(FileIn("mariadb-dump.sql")));
 
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    kestrel::bench::LeastTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     PrintMemory(argv[0]);

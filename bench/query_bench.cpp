@@ -35,6 +35,7 @@
 #include "kestrel/library_settings.hpp"
 #include "kestrel/tkestqry.hpp"
 #include "kestrel/tkestsrv.hpp"
+#include "least_time_reporter.hpp"
 
 namespace {
 
@@ -330,23 +331,6 @@ long MemoryOf(const char* self, const std::string& side) {
   return peak - before;
 }
 
-// Keeps the least real time per iteration of each benchmark over its repetitions, for the
-// ratios (the least time is the one least disturbed by other work on the machine).
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration) continue;
-      const std::string name = run.benchmark_name();
-      const std::string base = name.substr(0, name.find('/'));
-      const double time = run.GetAdjustedRealTime();
-      if (!times.count(base) || time < times[base]) times[base] = time;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 // Prints the time of `query` against `direct` and their ratio, when both ran.
 void PrintRatio(const std::map<std::string, double>& times, const char* label, const char* query,
                 const char* direct, double target) {
@@ -368,7 +352,7 @@ int main(int argc, char** argv) {
     }
     CreateTable();
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    kestrel::bench::LeastTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
