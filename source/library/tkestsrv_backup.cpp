@@ -18,6 +18,7 @@
 #include "library/check_array.hpp"
 #include "library/dump_format.hpp"
 #include "library/dump_literals.hpp"
+#include "library/dump_progress.hpp"
 #include "library/dump_table.hpp"
 #include "library/dump_writer.hpp"
 #include "library/file_exists.hpp"
@@ -120,36 +121,28 @@ class BackupRun {
             bool structure)
       : server_(server),
         writer_(writer),
-        cancel_(std::move(cancel)),
-        progress_(std::move(progress)),
+        progress_(std::move(cancel), std::move(progress)),
         step_(step),
         structure_(structure),
         textIntroducer_(TextIntroducerOf(FirstValueOf(server, "SELECT @@character_set_results"))) {}
 
-  bool Cancelled() const { return cancel_.Get().AsLogical(); }
-
-  template <class... A>
-  void Progress(A&&... args) const {
-    if (progress_.IsClosure()) progress_.AsClosure()(std::forward<A>(args)...);
-  }
-
   // Writes the opening text, the table blocks in one read snapshot and, unless the
   // backup was cancelled or a write failed, the footer. True when it was cancelled.
   bool Run(const std::string& opening, const std::string& footer, const Array& tables, const std::string& file) {
-    Progress(1);
+    progress_(1);
     writer_.Append(opening);
     writer_.Written();
     ReadSnapshot snapshot(server_);
     WriteTables(tables);
     snapshot.Finish();
-    const bool cancelled = Cancelled();
+    const bool cancelled = progress_.Cancelled();
     if (!cancelled && !writer_.Failed()) {
       pending_ += footer;
-      Progress(3, file);
+      progress_(3, file);
       writer_.Append(pending_);
     }
     if (!writer_.Close()) server_.ReportInternal(kErrDumpOpen, file + ": " + writer_.Failure());
-    if (cancelled) Progress(0);
+    if (cancelled) progress_(0);
     return cancelled;
   }
 
@@ -160,7 +153,7 @@ class BackupRun {
     for (std::size_t position = 1; position <= tables.Len() && !writer_.Failed(); ++position) {
       pending_ += kDumpLineEnd;
       pending_ += kDumpLineEnd;
-      if (Cancelled()) return;
+      if (progress_.Cancelled()) return;
       WriteTable(tables, position);
     }
   }
@@ -178,8 +171,8 @@ class BackupRun {
     tables[position] = Value(name);
     const TablePlace place{name, detail::QuoteQualifiedName(name), static_cast<std::int64_t>(tables.Len()),
                            static_cast<std::int64_t>(position)};
-    Progress(2, place.name, place.count, place.at);
-    if (Cancelled())
+    progress_(2, place.name, place.count, place.at);
+    if (progress_.Cancelled())
       WriteCountedTable(place);
     else
       WriteReadTable(place);
@@ -190,7 +183,7 @@ class BackupRun {
   void WriteCountedTable(const TablePlace& place) {
     const std::string create = CreateText(place.name);
     WriteOpening(place, create, server_.GetRowsFromTable(place.name) > 0);
-    Progress(4, place.name, place.count, place.at, 0);
+    progress_(4, place.name, place.count, place.at, 0);
   }
 
   // The table's CREATE TABLE text is read before its rows, which hold the connection.
@@ -200,7 +193,7 @@ class BackupRun {
     table.StartRows();
     WriteOpening(place, create, table.HasRow());
     const std::int64_t stoppedAt = WriteChunks(place, table);
-    Progress(4, place.name, place.count, place.at, std::min(stoppedAt, table.RowCount()));
+    progress_(4, place.name, place.count, place.at, std::min(stoppedAt, table.RowCount()));
   }
 
   std::string CreateText(const std::string& name) { return structure_ ? server_.CreateInfo(name) : std::string(); }
@@ -232,8 +225,8 @@ class BackupRun {
     const std::string prefix = "INSERT INTO " + place.quoted + " (" + table.InsertColumns() + ") VALUES ";
     std::int64_t offset = 0;
     for (; !writer_.Failed() && (table.HasRow() || offset <= table.RowsRead()); offset += step_) {
-      if (Cancelled()) break;
-      Progress(4, place.name, place.count, place.at, offset);
+      if (progress_.Cancelled()) break;
+      progress_(4, place.name, place.count, place.at, offset);
       if (table.HasRow()) WriteChunk(prefix, table);
     }
     return offset;
@@ -245,7 +238,7 @@ class BackupRun {
     std::string& out = writer_.Buffer();
     out += prefix;
     std::int64_t written = 0;
-    for (; written < step_ && table.HasRow() && !Cancelled(); ++written) {
+    for (; written < step_ && table.HasRow() && !progress_.Cancelled(); ++written) {
       table.AppendRow(out, textIntroducer_);
       out += ',';
     }
@@ -263,8 +256,7 @@ class BackupRun {
 
   TKestrelSrv& server_;
   detail::DumpWriter& writer_;
-  const Cell cancel_;
-  const Value progress_;
+  const detail::DumpProgress progress_;
   const std::int64_t step_;
   const bool structure_;
   const std::string textIntroducer_;

@@ -1,5 +1,4 @@
 // TKestrelSrv: Restore, running the statement lines of a dump file.
-
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -10,6 +9,7 @@
 #include "kestrel/internal_errors.hpp"
 #include "kestrel/tkestsrv.hpp"
 #include "library/dump_format.hpp"
+#include "library/dump_progress.hpp"
 #include "library/file_exists.hpp"
 #include "library/reconnect_pause.hpp"
 
@@ -65,7 +65,7 @@ std::int64_t LineCount(std::string_view content) {
 class RestoreRun {
  public:
   RestoreRun(TKestrelSrv& server, const std::string& file, Cell cancel, Value progress)
-      : server_(server), file_(file), cancel_(std::move(cancel)), progress_(std::move(progress)) {}
+      : server_(server), file_(file), progress_(std::move(cancel), std::move(progress)) {}
   // Releases the table locks of a dump that stopped inside a block, without a report when
   // one broke out of the run.
   ~RestoreRun() {
@@ -74,20 +74,28 @@ class RestoreRun {
   RestoreRun(const RestoreRun&) = delete;
   RestoreRun& operator=(const RestoreRun&) = delete;
 
-  bool Cancelled() const { return cancel_.Get().AsLogical(); }
-
-  template <class... A>
-  void Progress(A&&... args) const {
-    if (progress_.IsClosure()) progress_.AsClosure()(std::forward<A>(args)...);
+  // Reads the file and handles its lines; true unless the restore was cancelled.
+  bool Run() {
+    progress_(1);
+    const std::string content = K_READFILE(file_);
+    if (!progress_.Cancelled()) {
+      HandleLines(content);
+      ReleaseLocks();
+      if (!progress_.Cancelled()) ReportCutShort();
+    }
+    const bool cancelled = progress_.Cancelled();
+    progress_(cancelled ? 0 : 4);
+    return !cancelled;
   }
 
+ private:
   // Handles the lines of `content` in order until the cancel flag is found set.
   void HandleLines(std::string_view content) {
     const std::int64_t count = LineCount(content);
     std::size_t start = 0;
-    for (std::int64_t position = 1; position <= count && !Cancelled(); ++position) {
+    for (std::int64_t position = 1; position <= count && !progress_.Cancelled(); ++position) {
       const std::size_t end = std::min(content.find(kDumpLineEnd, start), content.size());
-      Progress(3, table_, count, position);
+      progress_(3, table_, count, position);
       HandleLine(content.substr(start, end - start), position);
       start = end + kDumpLineEnd.size();
     }
@@ -103,27 +111,26 @@ class RestoreRun {
   // Reports a dump that ends before its last table block did (9020).
   void ReportCutShort() {
     if (!inBlock_ && blocksEnded_ >= tablesListed_) return;
-    std::string where = inBlock_ ? "inside the block of table " + table_ : "after the block of table " + table_;
+    const std::string where = inBlock_ ? "inside the block of table " + table_ : "after the block of table " + table_;
     server_.ReportInternal(kErrFile, file_ + " is cut short: it ends at line " + std::to_string(lastTextLine_) + ", " +
                                          where + "; " + std::to_string(statementsRun_) + " statements ran");
   }
 
- private:
   void HandleLine(std::string_view line, std::int64_t position) {
     if (!WithoutLeadingBlanks(line).empty()) lastTextLine_ = position;
     if (line.ends_with(';')) line.remove_suffix(1);
     const std::string_view start = WithoutLeadingBlanks(line);
     if (start.starts_with(detail::kDumpCreateDatabase)) {
-      Run(line, position);
+      RunLine(line, position);
       server_.SelectDB(DatabaseNameOf(start));
     } else if (IsStatementLine(start)) {
-      Run(line, position);
+      RunLine(line, position);
     } else {
       TrackMarker(MarkerText(line));
     }
   }
 
-  void Run(std::string_view statement, std::int64_t position) {
+  void RunLine(std::string_view statement, std::int64_t position) {
     if (!server_.RunStatement(Value(statement), "line " + std::to_string(position) + " of " + file_)) return;
     ++statementsRun_;
     const std::string_view start = WithoutLeadingBlanks(statement);
@@ -145,8 +152,7 @@ class RestoreRun {
 
   TKestrelSrv& server_;
   const std::string& file_;
-  const Cell cancel_;
-  const Value progress_;
+  const detail::DumpProgress progress_;
   std::string table_;
   bool inBlock_ = false;
   bool locked_ = false;
@@ -167,17 +173,7 @@ bool TKestrelSrv::Restore(const Value& cFile, Cell lCancel, const Value& bOnRest
     return false;
   }
   const detail::ReconnectPause pause(*this);
-  RestoreRun run(*this, file, lCancel, this->bOnRestore);
-  run.Progress(1);
-  const std::string content = K_READFILE(file);
-  if (!run.Cancelled()) {
-    run.HandleLines(content);
-    run.ReleaseLocks();
-    if (!run.Cancelled()) run.ReportCutShort();
-  }
-  const bool cancelled = run.Cancelled();
-  run.Progress(cancelled ? 0 : 4);
-  return !cancelled;
+  return RestoreRun(*this, file, lCancel, this->bOnRestore).Run();
 }
 
 }  // namespace kestrel
