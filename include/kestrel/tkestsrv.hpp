@@ -21,7 +21,7 @@
 //
 // Passwords: `cPassword` is held for reconnecting and never written to an error object; a
 // text that goes into an error object has the literal after IDENTIFIED BY and PASSWORD(
-// replaced by '***'.
+// replaced by '***', and every occurrence of a password of the statement sent last masked.
 //
 // Queries: the server lists its queries without keeping them alive. A query registers with
 // `AddQuery` and unregisters with `CloseQuery` when it ends, or when it is destroyed without
@@ -256,6 +256,36 @@ class TKestrelSrv : public Object {
   // its own, ended before the method returns. 0 when the statement failed (reported).
   std::int64_t GetRowsFromTable(const Value& cTable = {});
 
+  // ---- Users and privileges -----------------------------------------------------------
+  //
+  // An account is written 'user'@'host': user, host and password are values, escaped with
+  // the connection's escape and quoted, letter case kept (MariaDB account names are
+  // case-sensitive). A database is a name, backtick-quoted ("*" stays "*"). The privilege
+  // list (a text, or an array whose names are trimmed, lower-cased unless the
+  // case-sensitive setting is on, and joined by ", ") and the WITH option are trusted SQL,
+  // written as they stand. Each statement runs through SqlQuery: a statement the server
+  // refuses is reported there (passwords masked in the error object) and gives false.
+
+  // REVOKE `uPrivileges` (nil: "ALL PRIVILEGES") ON `cDatabase` (nil: "*", not trimmed).*
+  // FROM `cUser`@`cHost` (nil host: the server's `cHost`; both trimmed). False without a
+  // statement or report when host or user is empty.
+  bool RevokePrivileges(const Value& cHost = {}, const Value& cUser = {}, const Value& cDatabase = {},
+                        const Value& uPrivileges = {});
+
+  // RENAME USER `cUser`@`cHost` TO `cNewUser`@`cHost`: each part a text escaped, trimmed
+  // and quoted; a blank text NULL (the server refuses it), nil ''.
+  bool RenameUser(const Value& cUser = {}, const Value& cHost = {}, const Value& cNewUser = {});
+
+  // DROP USER followed by `cUser`, the whole account as trusted SQL ('ann'@'%').
+  bool DropUser(const Value& cUser = {});
+
+  // The privilege names of SHOW PRIVILEGES, upper-cased, in the server's order, whose
+  // context fits `nType` (nil: 2): 1 contains "ADMIN", 2 does not contain "SERVER", 3
+  // contains "TABLE", 4 every row; any other value none. A name carries the padding of its
+  // column while K_SETPADRIGHT() is on. Empty when the statement fails (reported). Its
+  // query is ended before the method returns.
+  Array GetPrivileges(const Value& nType = {});
+
   // ---- Backup and restore -----------------------------------------------------------
   //
   // The dump file: text with CR LF line ends and one statement per line, in this order:
@@ -409,9 +439,19 @@ class TKestrelSrv : public Object {
   // reported once.
   bool AlreadyReportedInReconnect(int code);
   void Report(int code, bool internal, const Value& cExtra);
+  // `text` escaped with the connection's escape between single quotes.
+  std::string AccountLiteral(const std::string& text) const;
+  // 'user'@'host', both escaped.
+  std::string Account(const std::string& user, const std::string& host) const;
+  // One part of RenameUser's accounts: nil '', a blank text NULL, else the trimmed literal.
+  std::string AccountPart(const Value& part) const;
 
   bool reconnecting_ = false;
   bool lostReportedInReconnect_ = false;
+  std::vector<std::string> statementPasswords_;  // passwords of the statement sent last, masked in errors
+
+  friend Value KESTREL_DEFERROR(const std::shared_ptr<TKestrelSrv>& oServer, const Value& nError,
+                                const Value& lInternal, const Value& cExtra);
 };
 
 // Builds the error object of a failure and hands it to the current error handler; returns
@@ -419,7 +459,9 @@ class TKestrelSrv : public Object {
 // true: subsystem "TKESTREL", description "Internal Error"; else subsystem "MYSQL" and the
 // error text of `oServer`'s connection ("" when `oServer` is nullptr or has no
 // connection). The description goes on with one blank and `cExtra` ("" when nil or no
-// text), password literals masked. General code 0, subcode `nError`, severity 2, operation
+// text). In both texts password literals are masked, and so is every occurrence of a
+// password that the statement `oServer` sent last holds (the server's text may quote the
+// statement from the password on). General code 0, subcode `nError`, severity 2, operation
 // "", neither retry, default nor substitution allowed.
 Value KESTREL_DEFERROR(const std::shared_ptr<TKestrelSrv>& oServer = nullptr, const Value& nError = {},
                        const Value& lInternal = {}, const Value& cExtra = {});

@@ -1,10 +1,10 @@
-#include "binding/streamed_rows.hpp"
+#include "binding/interface/streamed_rows.hpp"
 
 #include <mysql.h>
 
 #include "binding/handles.hpp"
 
-namespace kestrel::detail {
+namespace kestrel::result_access {
 
 StreamedRows::StreamedRows(const Value& hMysql) : connection_(hMysql), mysql_(binding::mysqlParam(hMysql)) {
   if (!mysql_) return;
@@ -30,4 +30,4 @@ bool StreamedRows::Next() {
   return false;
 }
 
-}  // namespace kestrel::detail
+}  // namespace kestrel::result_access

@@ -60,7 +60,7 @@ DumpTable::DumpTable(TKestrelSrv& server, const std::string& name) : server_(ser
 
 void DumpTable::StartRows() {
   if (select_.empty() || !server_.RunStatement(select_)) return;
-  rows_ = std::make_unique<StreamedRows>(server_.hMysql);
+  rows_ = std::make_unique<result_access::StreamedRows>(server_.hMysql);
   if (!rows_->Started()) {
     server_.CheckError();
     return;

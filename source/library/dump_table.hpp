@@ -7,7 +7,7 @@
 // one row at a time, every row is read exactly once and the read is linear in the table's
 // size (no LIMIT offset re-reads). Inside the backup's consistent snapshot the rows are
 // what the table held when the snapshot began. While the rows are being read the
-// connection takes no other statement (see binding/streamed_rows.hpp).
+// connection takes no other statement (see binding/interface/streamed_rows.hpp).
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "binding/streamed_rows.hpp"
+#include "binding/interface/streamed_rows.hpp"
 #include "kestrel/tkestsrv.hpp"
 #include "library/dump_literals.hpp"
 
@@ -58,7 +58,7 @@ class DumpTable {
   std::string select_;  // the data statement; "" when the columns are unknown
   std::string insertColumns_;
   std::vector<DumpForm> forms_;
-  std::unique_ptr<StreamedRows> rows_;
+  std::unique_ptr<result_access::StreamedRows> rows_;
   bool hasRow_ = false;
   std::int64_t rowsRead_ = 0;
   std::int64_t rowsDropped_ = 0;

@@ -57,6 +57,13 @@ void AddTableInfoMethods(MethodTable& t) {
   t.Method<&Srv::GetRowsFromTable>("GetRowsFromTable");
 }
 
+void AddUserMethods(MethodTable& t) {
+  t.Method<&Srv::RevokePrivileges>("RevokePrivileges");
+  t.Method<&Srv::RenameUser>("RenameUser");
+  t.Method<&Srv::DropUser>("DropUser");
+  t.Method<&Srv::GetPrivileges>("GetPrivileges");
+}
+
 void AddBackupMethods(MethodTable& t) {
   t.Method<&Srv::Backup>("Backup");
   t.Method<&Srv::Restore>("Restore");
@@ -76,6 +83,7 @@ MethodTable MakeTable(const MethodTable* base) {
   AddConnectionMethods(table);
   AddStatementMethods(table);
   AddTableInfoMethods(table);
+  AddUserMethods(table);
   AddBackupMethods(table);
   AddQueryListMethods(table);
   return table;

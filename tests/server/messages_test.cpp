@@ -19,7 +19,7 @@ const std::vector<std::string> kServerMembers = {
 const std::vector<std::string> kServerMethods = {
     "Connect",       "ReConnect",     "End",       "SetNameServer", "SqlQuery",   "Execute",
     "CheckError",    "ErrorNo",       "ErrorTxt",  "GetServerInfo", "GetClientInfo", "Ping",
-    "NextResult",    "SelectDB", "CreateInfo", "GetRowsFromTable", "Backup", "Restore", "Query",         "GetQueryId", "AddQuery",     "CloseQuery", "CloseAllQuery"};
+    "NextResult",    "RevokePrivileges", "RenameUser", "DropUser", "GetPrivileges", "SelectDB", "CreateInfo", "GetRowsFromTable", "Backup", "Restore", "Query",         "GetQueryId", "AddQuery",     "CloseQuery", "CloseAllQuery"};
 
 TEST_F(ServerMessages, EveryMemberAndMethodIsAnsweredByName) {
   const auto server = Connect();

@@ -1,6 +1,7 @@
-// StreamedRows: the rows of a statement's result read from the server one at a time, as
-// they arrive (mysql_use_result), for the library's own long reads where holding the whole
-// result on the client would cost its size in memory and the time to copy it (the backup).
+// The binding's interface for results read as they arrive: StreamedRows, the rows of a
+// statement's result read from the server one at a time (mysql_use_result), for the
+// library's own long reads where holding the whole result on the client would cost its
+// size in memory and the time to copy it (the backup).
 //
 // Only one row is held: its values are valid until the next Next(). While the rows are
 // being read the connection takes no other statement (the client library refuses one with
@@ -9,7 +10,8 @@
 // destructor) reads and drops the rows left, and frees the connection for statements again.
 // The stream keeps the connection handle, so the connection stays open while it reads.
 //
-// Not copyable; not thread-safe.
+// Internal to the library: users of Kestrel never include it. Not copyable; not
+// thread-safe.
 #pragma once
 
 #include <cstddef>
@@ -20,7 +22,7 @@
 struct st_mysql;
 struct st_mysql_res;
 
-namespace kestrel::detail {
+namespace kestrel::result_access {
 
 class StreamedRows {
  public:
@@ -59,4 +61,4 @@ class StreamedRows {
   bool failed_ = false;
 };
 
-}  // namespace kestrel::detail
+}  // namespace kestrel::result_access
