@@ -299,8 +299,9 @@ class TKestrelSrv : public Object {
   //   ";"; when the table has rows two empty lines, "--", "-- Dumping data for table name",
   //   "--", two empty lines and "LOCK TABLES `name` WRITE;", then one line
   //   "INSERT INTO `name` (`col`,...) VALUES (...),(...);" per chunk of at most `nStep`
-  //   rows; then an empty line, "UNLOCK TABLES;", an empty line, "-- ** END name" and two
-  //   empty lines;
+  //   rows (a chunk whose line passes 1 MiB goes on in another INSERT line, so that each
+  //   statement fits the server's packet limit); then an empty line, "UNLOCK TABLES;", an
+  //   empty line, "-- ** END name" and two empty lines;
   //   the footer (`cFooter` unchanged; when it is empty "-- Dump completed on " with the
   //   date under the process's date format, a blank, the time HH:MM:SS and CR LF).
   // Markers are SQL comments and statements end with ";", so the server's command-line
@@ -378,8 +379,11 @@ class TKestrelSrv : public Object {
   // selected with SelectDB; a line that starts with "DROP TABLE", "CREATE TABLE",
   // "LOCK TABLES", "INSERT INTO" or "UNLOCK TABLES" is run, without a trailing ";". Every
   // other line (header, comments, markers, empty lines) is passed over, so no text inside
-  // a line can make it run. Lines are cut at CR LF; the whole file is read into memory.
-  // Statements are not grouped in a transaction; reconnection is paused while it runs.
+  // a line can make it run. Marker lines are read with or without the "-- " prefix. Lines
+  // are cut at CR LF; the whole file is read into memory. Statements are not grouped in a
+  // transaction; reconnection is paused while it runs. Table locks that a LOCK TABLES line
+  // took and no UNLOCK TABLES line released (a dump cut short or cancelled inside a block)
+  // are released at the end, also when a report breaks out.
   //
   // Progress: `bOnRestore` (nil: the member; a value given is stored there) is called,
   // when it is a closure, with a phase code first:
@@ -396,10 +400,10 @@ class TKestrelSrv : public Object {
   // was cancelled; true otherwise, whatever statements failed: each failure is reported
   // through CheckError with "line N of <file>" as the extra text, and the restore goes on
   // with the next line (a report that breaks out stops it there). A file that cannot be
-  // read runs no statement. A file cut short is reported with 9020 once its complete
-  // lines have run: its last line has no line end (that statement is not run), a table's
-  // block has no end marker, or fewer blocks ended than its table list names; the extra
-  // text gives the line where the file stops and how many statements ran.
+  // read runs no statement. A dump cut short (a table's block without its end marker, or
+  // fewer blocks ended than its table list names) is reported with 9020 after its lines
+  // have run; the extra text gives the last line the file holds and how many statements
+  // ran.
   // Changes besides the server's tables: `cDBName` (through SelectDB), `bOnRestore`.
   bool Restore(const Value& cFile = {}, Cell lCancel = Cell(), const Value& bOnRestore = {});
 

@@ -32,6 +32,9 @@ using detail::kDumpCommentPrefix;
 using detail::kDumpLineEnd;
 
 constexpr std::int64_t kDefaultStep = 500;
+// An INSERT line that has reached this many bytes takes no further row (a longer row is
+// written whole); the server's packet limit is 16 MiB by default.
+constexpr std::size_t kMaxInsertLine = 1 << 20;
 constexpr std::string_view kPlatform = "Linux";
 
 std::string Concat(std::initializer_list<std::string_view> pieces) {
@@ -233,20 +236,31 @@ class BackupRun {
   }
 
   // Writes the prefix and up to `step_` rows, each followed by ","; when the chunk is
-  // complete (not cut by the cancel flag), its last "," becomes ";" and the line end.
+  // complete (not cut by the cancel flag), its last "," becomes ";" and the line end. A
+  // chunk whose line has grown past kMaxInsertLine goes on in a new INSERT line, so that
+  // every statement of the dump fits the server's packet limit when it is replayed.
   void WriteChunk(const std::string& prefix, detail::DumpTable& table) {
     std::string& out = writer_.Buffer();
+    std::size_t lineStart = out.size();
     out += prefix;
     std::int64_t written = 0;
     for (; written < step_ && table.HasRow() && !progress_.Cancelled(); ++written) {
+      if (written > 0 && out.size() - lineStart >= kMaxInsertLine) {
+        EndInsertLine(out);
+        lineStart = out.size();
+        out += prefix;
+      }
       table.AppendRow(out, textIntroducer_);
       out += ',';
     }
-    if (written > 0 && (written == step_ || !table.HasRow())) {
-      out.back() = ';';
-      out += kDumpLineEnd;
-    }
+    if (written > 0 && (written == step_ || !table.HasRow())) EndInsertLine(out);
     writer_.Written();
+  }
+
+  // Turns the "," after the last row of an INSERT line into ";" and the line end.
+  static void EndInsertLine(std::string& out) {
+    out.back() = ';';
+    out += kDumpLineEnd;
   }
 
   void AddLine(std::string_view line) {

@@ -216,6 +216,29 @@ TEST_F(Backup, ChunksHoldAtMostTheStepAndProgressGivesTheirOffsets) {
   }
 }
 
+TEST_F(Backup, AChunkOfLargeRowsGoesOnInFurtherLinesThatEachFitAPacket) {
+  Sql("CREATE TABLE big (id INT PRIMARY KEY, b LONGBLOB); INSERT INTO big SELECT seq, REPEAT(CHAR(seq), 400000) FROM "
+      "seq_1_to_8");
+  const auto server = Connect();
+  ProgressLog log;
+  ASSERT_FALSE(
+      server->Backup(Array{"big"}, Path("dump.sql"), false, false, Value(), Value(), Value(), Cell(), log.Callback()));
+  EXPECT_EQ(log.LastNumbers(4), (std::vector<std::int64_t>{0, 8}));
+  std::vector<std::size_t> rows;
+  for (const std::string& insert : InsertLines(ReadFile(Path("dump.sql")))) {
+    rows.push_back(RowsIn(insert));
+    EXPECT_LT(insert.size(), 2u << 20);
+  }
+  EXPECT_EQ(rows, (std::vector<std::size_t>{2, 2, 2, 2}));
+
+  const std::string copy = SideDatabase("copy");
+  SqlRoot("CREATE TABLE `" + copy + "`.big LIKE `" + dbName() + "`.big");
+  ASSERT_TRUE(server->SelectDB(copy));
+  EXPECT_TRUE(server->Restore(Path("dump.sql")));
+  const std::string sums = "SELECT GROUP_CONCAT(id, MD5(b) ORDER BY id) FROM ";
+  EXPECT_EQ(SqlRoot(sums + "`" + copy + "`.big"), SqlRoot(sums + "`" + dbName() + "`.big"));
+}
+
 TEST_F(Backup, ProgressNamesEachTableWithItsPosition) {
   Sql("CREATE TABLE a (id INT); CREATE TABLE b (id INT); INSERT INTO b VALUES (1)");
   const auto server = Connect();
