@@ -101,7 +101,9 @@ inline constexpr int kErrDumpErase = 9037;
 // LF.
 inline constexpr int kErrDumpOpen = 9038;
 // CheckError: the server holds no connection handle; replaces every other code and
-// is reported as a server error, with the caller's extra text.
+// is reported as a server error, with the caller's extra text. Also stored by
+// RunStatement (every statement) and CommitTransaction while the transaction is lost:
+// a reconnect replaced the connection it was open on.
 inline constexpr int kErrNoConnection = 9039;
 // TableInitValues: the table does not exist.
 inline constexpr int kErrNoSuchTable = 9040;

@@ -36,6 +36,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -227,6 +228,64 @@ class TKestrelQry : public Object {
   // UTF-8 text counts its code points. Nil for `nField` outside 1 to FCount().
   Value VerifyValue(const Value& nField = {}, const Value& uValue = {});
 
+  // ---- Editing -------------------------------------------------------------------------
+  //
+  // Only a query over exactly one table (IsSingleTable) edits rows. The statements name
+  // the table as the query's FROM text holds it (trusted SQL) and quote every column name;
+  // every text value is escaped once, with the connection's escape, when the statement is
+  // built; numbers are written exactly. A saved or deleted row is always the row that was
+  // loaded: it is found by its primary key when the result holds every column of it, else
+  // by a NOT NULL column with a unique index of its own, else by every column of the row
+  // as stored (NULL compared as NULL, the other values byte for byte) and LIMIT 1. A
+  // non-unique index never identifies a row. After a statement that ran, the query reloads
+  // (LoadQuery) and keeps its row number.
+
+  // Fills both buffers with a blank row for an insert and sets `lAppend`: per column by
+  // its type letter and default d: "M" d; "C" d padded to the pad width; "N" the number of
+  // d; "L" true when d is "1"; "D" the date of d (empty for ""); others nil. Drops `oRow`;
+  // when `lObj` is not false (nil: true) attaches a new row object of the blank row as
+  // `oRow` and returns it, else returns nullptr. The cursor and `aRowOriginal` stay as
+  // they are. Not over one table: reports 9015, changes nothing and returns nullptr.
+  std::shared_ptr<TKestrelRow> GetBlankRow(const Value& lObj = {});
+
+  // Writes the buffers (those of `oRow` first, when one is attached; it is then dropped)
+  // to the table. While `lAppend` is set: an INSERT of every column but those whose value
+  // is nil or a blank TIMESTAMP (left to the server's default, as strict mode needs).
+  // Otherwise an UPDATE of the columns whose value (FieldGet by name) differs from the
+  // loaded one, of the row the buffers were loaded from. A text blank after trimming is
+  // NULL in a nullable column and '' in a NOT NULL one; "C" and "T" texts lose their pad
+  // blanks, memo texts are written as held. Returns true when the statement ran (the
+  // query then reloads); false when it failed (reported by SqlQuery; a statement lost
+  // with its connection counts as failed; the buffers keep the edits), and false, with
+  // nothing sent, when nothing was to be written (no column changed, or an update of
+  // buffers that hold no stored row, such as a blank row whose insert failed). Clears
+  // `lAppend` in every case but one: not over one table, it reports 9016 and gives nil.
+  Value Save();
+
+  // Deletes the current row (the row the buffers were loaded from) or, with `lAll` true,
+  // every row of the table (DELETE FROM and the table alone, whatever the query's WHERE).
+  // True when the statement ran (the query reloads), false when it failed (reported) or
+  // when the buffers hold no stored row. Not over one table: reports 9022 and gives false.
+  bool Delete(const Value& lAll = {});
+  // Delete(true).
+  bool Zap();
+
+  // Restores the current values from the loaded ones: every column for nil or 0, else the
+  // column `uField` (position or name; a name that no column has reports 9012 and changes
+  // nothing; a position outside the columns changes nothing). Works on the buffers of
+  // `oRow` while one is attached, else on the query's.
+  void Undo(const Value& uField = {});
+
+  // The WHERE condition (without the keyword) that finds the current row by its key: the
+  // primary key when the result holds all of it, else a NOT NULL column with a unique index
+  // of its own; "" when the result has neither or the buffers hold no stored row.
+  std::string MakePrimaryKeyWhere();
+
+  // The WHERE condition on every column of the current row as stored: `c` IS NULL for SQL
+  // NULL, CAST(`c` AS BINARY) = X'..' (its stored bytes) otherwise; "" when the buffers
+  // hold no stored row. Several rows may match it: Save and Delete add LIMIT 1.
+  std::string BuildDataWhere();
+
   // ---- Row copies ----------------------------------------------------------------------
 
   // Moves to `nRow` first when it is not nil and differs from `nRecNo` (GoTo), then makes a
@@ -311,6 +370,23 @@ class TKestrelQry : public Object {
   void SetData(const Value& uField, const Value& uValue);
   const Value& Description(std::int64_t position, std::size_t element) const;
   Value Self();
+  // The editing unit (tkestqry_editing.cpp): which stored row the buffers came from, and
+  // the SQL that finds and writes it.
+  struct LoadedRow;
+  std::int64_t ColumnFlags(std::size_t index) const;
+  std::string EditedTable() const;
+  std::string Quoted(const std::string& text) const;
+  std::int64_t PrimaryKeyParts();
+  std::string KeyCondition(std::size_t index, const LoadedRow& row) const;
+  // The key condition; "" without an identifying key, nullopt when the key lookup failed.
+  std::optional<std::string> KeyWhere(const LoadedRow& row);
+  std::string DataWhere(const LoadedRow& row) const;
+  std::string RowWhere(const LoadedRow& row);
+  std::string SetLiteral(std::size_t index, const Value& value) const;
+  // True for a column an insert leaves to the server's default: nil, or a blank TIMESTAMP.
+  bool LeftToTheServer(std::size_t index) const;
+
+  friend class TKestrelRow;  // a row object notes which stored row its copies came from
   // The state the query's internal units share (library/query_state.hpp).
   detail::QueryState& State() { return *state_; }
 

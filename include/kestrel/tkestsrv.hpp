@@ -169,6 +169,7 @@ class TKestrelSrv : public Object {
   // this server as `oServer` and is refreshed on the new connection. The failed statement is
   // not run again; `lError` stays as the check set it. A lost connection met while
   // reconnecting is reported as an ordinary error, once, and starts no further reconnect.
+  // An open transaction is lost with the old connection (see Transactions).
   void ReConnect();
 
   // Ends the server: when `hMysql` is not nil, ends every query listed when End starts
@@ -182,18 +183,99 @@ class TKestrelSrv : public Object {
   // Runs `cSql`, sent unchanged (its whole byte length, NUL bytes included); it reads no
   // result set (the caller stores one before its next statement). True when the server ran
   // it. False after a report: 9006 (stored) when `cSql` is no text or blank; otherwise the
-  // server's error, or 9039 without a connection. A statement lost with its connection is a
-  // failure even when the reconnect succeeds.
+  // server's error, or 9039 without a connection or while the transaction is lost (see
+  // Transactions). A statement lost with its connection is a failure even when the
+  // reconnect succeeds.
   bool SqlQuery(const Value& cSql = {});
 
   // The same as SqlQuery.
   bool Execute(const Value& cSql = {});
 
+  // ---- Transactions, statement lists and script files -------------------------------
+  //
+  // The transaction: BeginTransaction opens it, CommitTransaction or RollBack ends it (so
+  // does the rollback of a failed statement list). A transaction opened or ended by a
+  // statement text of the caller's own ("START TRANSACTION", "COMMIT") is not followed.
+  //
+  // A transaction does not survive a reconnect. When a reconnect replaces the connection
+  // while the transaction is open, the transaction is lost with the old connection: until
+  // CommitTransaction or RollBack, every statement (RunStatement, so also SqlQuery and the
+  // loads of queries) fails without reaching the server and reports 9039 (stored, with its
+  // extra text), so nothing meant for the transaction runs by autocommit on the new
+  // connection. The reconnect's own refreshes of the listed queries still run.
+  //
+  // The multi-statement switch holds for the current connection only; a reconnect does not
+  // set it again.
+
+  // Sends "BEGIN" (SqlQuery) and opens the transaction. True when it ran; false after its
+  // report (the server's error, 9039 without a connection or while a lost transaction is
+  // still to be ended).
+  bool BeginTransaction();
+
+  // Commits the transaction with the client library's commit and ends it. True when the
+  // commit succeeded; false without a connection or when the commit failed, neither
+  // reported. A transaction lost to a reconnect sends nothing: 9039 is reported (stored)
+  // and the result is false.
+  bool CommitTransaction();
+
+  // Rolls back with the client library's rollback and ends the transaction, a lost one
+  // included. Returns the client library's status: 0 for success, 1 on failure and without
+  // a connection. Reports nothing.
+  int RollBack();
+
+  // SETMULTISTATEMENT on this server's connection: true when the client library refused
+  // the switch. Reports nothing.
+  bool SetMultiStatement(const Value& nOn = {});
+
+  // Runs the statement list `aSql` (an array of texts, one statement each, without ";")
+  // in order, by default in one transaction, inside a protected section.
+  //   `lTransaction` nil or true: BeginTransaction first and CommitTransaction last;
+  //     false: neither.
+  //   `bOnMultiQry`: the progress callback; nil takes the stored one, anything else is
+  //     stored in the data member `bOnMultiQry` first. A closure is called as
+  //     (position, number of elements - 1) after each element that was sent; another
+  //     value is not called.
+  // Each element reached is replaced in the caller's array by its text with every CR LF
+  // pair removed; a blank result is skipped (not sent, no callback), the others are sent
+  // with SqlQuery. The elements are read one by one as the run reaches them.
+  // Returns true when the list ran to its end. Returns false, after rolling back with the
+  // client library's rollback (which ends the transaction) and reporting 9025 (stored)
+  // with the element being run, as it stood in the list, as extra text (nil before the
+  // first element; the last element when the commit failed), when:
+  //   - a report of the run broke out of the section: every report without a `bOnError`
+  //     (the server's error of a statement, an error raised by the callback);
+  //   - in a transaction, any statement failed (also when its report went to a `bOnError`
+  //     that returned), BEGIN failed, or the commit failed or found the transaction lost;
+  //   - a statement met a lost connection (2006 or 2013), reconnected or not;
+  //   - an element is no text.
+  // Without a transaction a statement whose failure went to a `bOnError` that returned
+  // does not stop the run. Without a connection 9039 is reported instead of 9025.
+  // `aSql` nil, empty or no array: reports 9024 (stored) and returns false; nothing is
+  // sent. Trusted SQL: every element runs as written.
+  bool MultiQuery(const Value& aSql = {}, const Value& lTransaction = {}, const Value& bOnMultiQry = {});
+
+  // Runs the script file `cFile` with MultiQuery in one transaction, with `bOnMultiQry`.
+  // Script file format: the whole file is one text of SQL statements; every ";" separates
+  // two pieces (n semicolons give n + 1 pieces; the semicolons are dropped). Quotes,
+  // comments and escapes are not recognised: a ";" inside a quoted text or a comment cuts
+  // the piece there too. MultiQuery then removes every CR LF pair from each piece (the
+  // lines join without a blank; a lone CR or LF stays) and skips the blank pieces, such as
+  // the line breaks after the last ";". No header, markers or encoding mark; the bytes go
+  // to the server as they are.
+  // Returns nil: also when the run failed (MultiQuery reports that), when the file cannot
+  // be read (it runs as an empty script), and without running anything when `cFile` is
+  // nil, 0 or a blank text. Returns false after reporting 9020 (stored) when no file of
+  // that name exists (a name that is no text names no file).
+  // Trusted SQL: the file's statements.
+  Value ExecuteScript(const Value& cFile = {}, const Value& bOnMultiQry = {});
+
   // ---- For the library's own objects --------------------------------------------------
 
   // The one way a statement reaches the server: SqlQuery, Execute and every operation of
   // the library that sends SQL go through it. Refuses a `cSql` that is no text or blank
-  // (reports 9006), tells the statement observer, sends `cSql` unchanged and reports a
+  // (reports 9006) and, outside a reconnect, every statement while the transaction is lost
+  // (reports 9039, stored; see Transactions), tells the statement observer, sends `cSql`
+  // unchanged and reports a
   // failure through CheckError with `cExtra` as the extra text (password literals are
   // masked in every text of the error object). True when the server ran it; reads no
   // result set.
@@ -424,6 +506,45 @@ class TKestrelSrv : public Object {
   // ends it; the server's End ends it when it is still listed.
   std::shared_ptr<TKestrelQry> Query(const Value& cQuery = {});
 
+  // ---- Queries from clauses and lookups ---------------------------------------------
+  //
+  // Each lookup reads through a query of its own (Query) and ends it before it returns,
+  // also when a report breaks out; a statement that fails is reported by that query's load,
+  // and the lookup then gives its neutral result.
+
+  // Query of BUILDQUERY of the eight arguments in their order (sql_builders.hpp): " WITH
+  // ROLLUP" follows a GROUP BY part when `lWithRollUp` is true. The lists are passed on
+  // unchanged. The new query is the caller's to end. Trusted SQL: every column and table
+  // entry and every clause text.
+  std::shared_ptr<TKestrelQry> SelectTable(const Value& aColumns = {}, const Value& aTables = {},
+                                           const Value& cWhere = {}, const Value& cGroup = {},
+                                           const Value& cHaving = {}, const Value& cOrder = {},
+                                           const Value& cLimit = {}, const Value& lWithRollUp = {});
+
+  // The number of rows the query `oQuery` selects, whatever its ORDER BY and LIMIT parts (so
+  // a paged query is counted whole): SELECT COUNT(*) built by BUILDQUERY from its
+  // `aTables` and `cWhere`. A query with a GROUP BY or HAVING part, or whose column list
+  // starts with DISTINCT, is counted by the rows it returns: SELECT COUNT(*) FROM (the
+  // query without ORDER BY and LIMIT) AS t, which the server refuses when two of its
+  // columns share a name. `oQuery` is not changed. 0 when the statement failed (reported);
+  // `oQuery` nil or no query object (a class derived from TKestrelQry counts as one):
+  // reports 9019 (stored) and gives 0. Trusted SQL: the query's clauses.
+  std::int64_t GetRowsFromQry(const Value& oQuery = {});
+
+  // The greatest value of the column `cField` in the table `cTable`: SELECT field FROM
+  // table ORDER BY field DESC LIMIT 1, both names written as CreateInfo writes a table
+  // name (K_LOWERCASE, then quoted; a qualified "a.b" part by part). The value comes
+  // converted by its column type (TKestrelQry::FieldGet). `uDefault` when either name is
+  // nil, blank or no text (nothing is sent), when the table has no rows, and when the
+  // statement failed (reported).
+  Value LastDownData(const Value& cTable = {}, const Value& cField = {}, const Value& uDefault = {});
+
+  // The auto-increment value the server generated last on this connection (SELECT
+  // LAST_INSERT_ID(); 0 when none was generated since the connection was made, so also
+  // after a reconnect), a number. Nil when the statement failed (reported once, by the
+  // query's load).
+  Value LastInsertID();
+
   // ---- Registry ---------------------------------------------------------------------
 
   // Renames this server's own registry entry, and `cNameHost`, to `cName` unchanged (no
@@ -449,9 +570,18 @@ class TKestrelSrv : public Object {
   std::string Account(const std::string& user, const std::string& host) const;
   // One part of RenameUser's accounts: nil '', a blank text NULL, else the trimmed literal.
   std::string AccountPart(const Value& part) const;
+  // MultiQuery's run of `list` inside its protected section; false when the list must
+  // fail. `current` holds the element being run, as it stood in the list.
+  bool RunStatementList(Array list, bool inTransaction, const Value& callback, Value& current);
+  // MultiQuery's recovery: rolls back, ends the transaction and reports 9025.
+  void RecoverStatementList(const Value& statement);
+
+  enum class Transaction { None, Open, Lost };
 
   bool reconnecting_ = false;
   bool lostReportedInReconnect_ = false;
+  Transaction transaction_ = Transaction::None;  // the transaction BeginTransaction opened
+  std::uint64_t lostConnections_ = 0;            // lost connections (2006, 2013) CheckError met
   std::vector<std::string> statementPasswords_;  // passwords of the statement sent last, masked in errors
 
   friend Value KESTREL_DEFERROR(const std::shared_ptr<TKestrelSrv>& oServer, const Value& nError,
@@ -469,5 +599,11 @@ class TKestrelSrv : public Object {
 // "", neither retry, default nor substitution allowed.
 Value KESTREL_DEFERROR(const std::shared_ptr<TKestrelSrv>& oServer = nullptr, const Value& nError = {},
                        const Value& lInternal = {}, const Value& cExtra = {});
+
+// Switches execution of several statements in one call on the connection `hMysql` on (a
+// non-zero number) or off (0, and any value that is no number: a logical value, a text,
+// nil). True when the client library refused the switch (also without a connection),
+// false when it accepted it. Reports nothing. The switch holds for that connection only.
+bool SETMULTISTATEMENT(const Value& hMysql = {}, const Value& nOn = {});
 
 }  // namespace kestrel

@@ -60,11 +60,21 @@ class CStringList {
   std::vector<char*> pointers_;
 };
 
+// True when `list` is an array with a text element that holds a NUL byte: the server
+// would read it as a C string, so only its part before the NUL.
+bool AnyTextHoldsNul(const Value& list) {
+  if (!list.IsArray()) return false;
+  for (const Value& element : list.AsArray()) {
+    if (HoldsNul(element)) return true;
+  }
+  return false;
+}
+
 // Starts the embedded server with {program name, options...} and the option-file groups,
 // unless an earlier call did. Returns true while the server runs.
 bool StartEmbeddedServer(const Value& aOptions, const Value& aGroups) {
   if (libraryState == LibraryState::ServerRunning) return true;
-  if (libraryState == LibraryState::ServerFailed) return false;
+  if (libraryState == LibraryState::ServerFailed || AnyTextHoldsNul(aOptions) || AnyTextHoldsNul(aGroups)) return false;
   static CStringList arguments;
   static CStringList groups;
   arguments.Add(kProgramName);
@@ -98,6 +108,7 @@ MYSQL* NewNetworkClient() {
 
 Value MYSQLEMBEDDED(const Value& cDBName, const Value& aOptions, const Value& aGroups) {
   if (!binding::StartEmbeddedServer(aOptions, aGroups)) return Handle();
+  if (binding::HoldsNul(cDBName)) return 0;
   MYSQL* mysql = mysql_init(nullptr);
   if (!mysql) return Handle();
   mysql_options(mysql, MYSQL_OPT_USE_EMBEDDED_CONNECTION, nullptr);

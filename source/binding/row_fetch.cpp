@@ -9,6 +9,10 @@
 namespace kestrel {
 namespace {
 
+// The most columns a MariaDB table holds; a count beyond it and beyond the result's own
+// columns asks for a row no result has.
+constexpr std::int64_t kMostTableColumns = 4096;
+
 // Writes the client's value into `slot`, reusing the storage of a text already there.
 void StoreValue(Value& slot, const char* value, unsigned long length) {
   if (!slot.IsText()) slot = std::string();
@@ -51,9 +55,12 @@ Array MYSQLFETCHROW(const Value& hResult) {
 }
 
 Array MYSQLFETCHROW(const Value& hResult, const Value& nCols) {
-  const auto count = static_cast<std::size_t>(std::max(0, binding::NumberArg(nCols)));
+  const std::int64_t count = std::max<std::int64_t>(0, binding::IntegerArg(nCols));
   binding::StoredResult* result = binding::resultParam(hResult);
-  return result ? FetchRow(*result, count) : Array::OfLength(count);
+  const std::int64_t columns = result ? result->ColumnCount() : 0;
+  if (count > std::max(columns, kMostTableColumns)) return Array();
+  const auto size = static_cast<std::size_t>(count);
+  return result ? FetchRow(*result, size) : Array::OfLength(size);
 }
 
 bool result_access::FetchRowWithNulls(const Value& hResult, NullMarkedRow& row) {

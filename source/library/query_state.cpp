@@ -82,7 +82,8 @@ void QueryState::ReadFetched(bool pad) {
   // as aRowOriginal.
   query_.aRowOriginal = Value();
   if (fetched_.values.UseCount() > 1) fetched_.values = Array();
-  if (!result_access::FetchRowWithNulls(query_.hResult, fetched_)) {
+  buffersHoldFetchedRow_ = result_access::FetchRowWithNulls(query_.hResult, fetched_);
+  if (!buffersHoldFetchedRow_) {
     query_.aRowOriginal = Array::OfLength(static_cast<std::size_t>(query_.nFCount));
     return;
   }

@@ -26,7 +26,9 @@
 //   - FetchedIsNull(position): whether the current row's value was SQL NULL (the fetched
 //     texts hand NULL over as ""), for row identity;
 //   - PutRow, PutOldRow, PutBoth: writes into the row buffers that never change a hash a
-//     caller holds.
+//     caller holds;
+//   - Fetched(), BuffersHoldFetchedRow(), MarkBuffersBlank(): which stored row the buffers
+//     came from, for row identity.
 // Nothing else of the state is for units: the rest belongs to the row reader.
 //
 // Internal to the library; not thread-safe (one query, one thread). The state lives as long
@@ -81,6 +83,17 @@ class QueryState {
   // the columns and before a row was read.
   bool FetchedIsNull(std::int64_t position) const;
 
+  // The row read last as fetched, SQL NULLs marked: the stored row that the buffers were
+  // filled from, while BuffersHoldFetchedRow().
+  const result_access::NullMarkedRow& Fetched() const { return fetched_; }
+
+  // True while the buffers were last filled by a row read (not by a blank row, and not
+  // after a read that found no row).
+  bool BuffersHoldFetchedRow() const { return buffersHoldFetchedRow_; }
+
+  // The buffers now hold a row of the library's own making (a blank row).
+  void MarkBuffersBlank() { buffersHoldFetchedRow_ = false; }
+
   // Store `value` under `column`'s key in `hRow`, in `hOldRow`, or in both. A buffer that a
   // caller holds a copy of is replaced by a hash of the query's own first.
   void PutRow(const ColumnPlan& column, Value value);
@@ -112,6 +125,7 @@ class QueryState {
   std::vector<std::size_t> rowSlots_;     // per column, its entry's index in hRow
   std::vector<std::size_t> oldRowSlots_;  // per column, its entry's index in hOldRow
   result_access::NullMarkedRow fetched_;  // the row read last; its values are aRowOriginal
+  bool buffersHoldFetchedRow_ = false;
 };
 
 }  // namespace kestrel::detail

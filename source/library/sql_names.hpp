@@ -1,5 +1,8 @@
 // SQL names: identifiers written into generated statements so that no name can change the
-// statement. Internal to the library.
+// statement on a connection with an ASCII-compatible character set (utf8mb4, latin1, ...).
+// The quoting knows no connection: under GBK, Big5 or SJIS a byte such as 0xBF before a
+// backtick joins it into one character, so a doubled backtick no longer keeps the name
+// inside its quotes. Internal to the library.
 #pragma once
 
 #include <string>

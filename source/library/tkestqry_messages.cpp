@@ -100,12 +100,23 @@ void AddFields(MethodTable& t) {
   t.Method<&Q::FillHRow>("FillHRow");
 }
 
+void AddEditing(MethodTable& t) {
+  t.Method<&Q::GetBlankRow>("GetBlankRow");
+  t.Method<&Q::Save>("Save");
+  t.Method<&Q::Delete>("Delete");
+  t.Method<&Q::Zap>("Zap");
+  t.Method<&Q::Undo>("Undo");
+  t.Method<&Q::MakePrimaryKeyWhere>("MakePrimaryKeyWhere");
+  t.Method<&Q::BuildDataWhere>("BuildDataWhere");
+}
+
 MethodTable MakeTable(const MethodTable* base) {
   MethodTable table("TKestrelQry", base);
   AddMembers(table);
   AddLoading(table);
   AddNavigation(table);
   AddFields(table);
+  AddEditing(table);
   return table;
 }
 

@@ -57,6 +57,22 @@ void AddTableInfoMethods(MethodTable& t) {
   t.Method<&Srv::GetRowsFromTable>("GetRowsFromTable");
 }
 
+void AddTransactionMethods(MethodTable& t) {
+  t.Method<&Srv::BeginTransaction>("BeginTransaction");
+  t.Method<&Srv::CommitTransaction>("CommitTransaction");
+  t.Method<&Srv::RollBack>("RollBack");
+  t.Method<&Srv::SetMultiStatement>("SetMultiStatement");
+  t.Method<&Srv::MultiQuery>("MultiQuery");
+  t.Method<&Srv::ExecuteScript>("ExecuteScript");
+}
+
+void AddLookupMethods(MethodTable& t) {
+  t.Method<&Srv::SelectTable>("SelectTable");
+  t.Method<&Srv::GetRowsFromQry>("GetRowsFromQry");
+  t.Method<&Srv::LastDownData>("LastDownData");
+  t.Method<&Srv::LastInsertID>("LastInsertID");
+}
+
 void AddUserMethods(MethodTable& t) {
   t.Method<&Srv::RevokePrivileges>("RevokePrivileges");
   t.Method<&Srv::RenameUser>("RenameUser");
@@ -83,9 +99,11 @@ MethodTable MakeTable(const MethodTable* base) {
   AddConnectionMethods(table);
   AddStatementMethods(table);
   AddTableInfoMethods(table);
+  AddTransactionMethods(table);
   AddUserMethods(table);
   AddBackupMethods(table);
   AddQueryListMethods(table);
+  AddLookupMethods(table);
   return table;
 }
 

@@ -19,7 +19,9 @@ const std::vector<std::string> kServerMembers = {
 const std::vector<std::string> kServerMethods = {
     "Connect",       "ReConnect",     "End",       "SetNameServer", "SqlQuery",   "Execute",
     "CheckError",    "ErrorNo",       "ErrorTxt",  "GetServerInfo", "GetClientInfo", "Ping",
-    "NextResult",    "RevokePrivileges", "RenameUser", "DropUser", "GetPrivileges", "SelectDB", "CreateInfo", "GetRowsFromTable", "Backup", "Restore", "Query",         "GetQueryId", "AddQuery",     "CloseQuery", "CloseAllQuery"};
+    "NextResult",    "RevokePrivileges", "RenameUser", "DropUser", "GetPrivileges", "SelectDB", "CreateInfo", "GetRowsFromTable", "Backup", "Restore", "Query",         "GetQueryId", "AddQuery",     "CloseQuery", "CloseAllQuery",
+    "BeginTransaction", "CommitTransaction", "RollBack", "SetMultiStatement", "MultiQuery", "ExecuteScript",
+    "SelectTable", "GetRowsFromQry", "LastDownData", "LastInsertID"};
 
 TEST_F(ServerMessages, EveryMemberAndMethodIsAnsweredByName) {
   const auto server = Connect();

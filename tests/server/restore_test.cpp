@@ -7,22 +7,12 @@
 
 #include "dump_test.hpp"
 #include "kestrel/internal_errors.hpp"
-#include "library/statement_observer.hpp"
+#include "transaction_test.hpp"
 
 namespace kestrel::testing {
 namespace {
 
 using Restore = DumpTest;
-
-// Records the statements the server object sends while it lives.
-class SentStatements {
- public:
-  SentStatements() : observer_([this](std::string_view sql) { sent.emplace_back(sql); }) {}
-  std::vector<std::string> sent;
-
- private:
-  detail::ScopedStatementObserver observer_;
-};
 
 TEST_F(Restore, RunsOnlyTheStatementLinesThatStartTheLine) {
   Sql("CREATE TABLE t (v VARCHAR(60)); CREATE TABLE gone (v INT)");
@@ -43,7 +33,7 @@ TEST_F(Restore, RunsOnlyTheStatementLinesThatStartTheLine) {
   const std::vector<std::string> expected = {"  INSERT INTO t VALUES ('1')",
                                              "INSERT INTO t VALUES ('CREATE DATABASE IF NOT EXISTS evil')",
                                              "LOCK TABLES t WRITE", "UNLOCK TABLES", "\tDROP TABLE IF EXISTS gone"};
-  EXPECT_EQ(statements.sent, expected);
+  EXPECT_EQ(statements.texts, expected);
   EXPECT_EQ(server->cDBName, dbName());
   EXPECT_EQ(Sql("SELECT v FROM t ORDER BY v"), "1\nCREATE DATABASE IF NOT EXISTS evil");
 }
@@ -67,7 +57,7 @@ TEST_F(Restore, TheCancelFlagStopsBeforeTheNextLine) {
   SentStatements statements;
   EXPECT_FALSE(server->Restore(Path("dump.sql"), Cell(true), before.Callback()));
   EXPECT_EQ(before.Phases(), (std::vector<int>{1, 0}));
-  EXPECT_TRUE(statements.sent.empty());
+  EXPECT_TRUE(statements.texts.empty());
 
   Cell cancel;
   ProgressLog during;
