@@ -55,9 +55,10 @@ inline constexpr int kErrNoCurrentDatabase = 9018;
 // GetRowsFromQry: the argument is nil or not a query object.
 inline constexpr int kErrNotAQuery = 9019;
 // Backup: the dump file exists and overwriting is off; ExecuteScript, Restore: the
-// file does not exist.
+// file does not exist; Restore: the dump is cut short (extra text: where it ends and how
+// many statements ran).
 inline constexpr int kErrFile = 9020;
-// Backup: the table list is empty.
+// Backup: the table list is missing or empty, or a name in it holds CR or LF.
 inline constexpr int kErrEmptyTableList = 9021;
 // TKestrelQry::Delete: the query is not over exactly one table.
 inline constexpr int kErrDeleteTables = 9022;
@@ -99,7 +100,9 @@ inline constexpr int kErrNoServer = 9035;
 inline constexpr int kErrUnknownHost = 9036;
 // Backup: the existing dump file cannot be erased before it is overwritten.
 inline constexpr int kErrDumpErase = 9037;
-// Backup: the dump file cannot be opened for writing.
+// Backup: the dump file cannot be created, or a write or its close fails (extra text:
+// the file and the failure); a given header or footer, or the database name, holds CR or
+// LF.
 inline constexpr int kErrDumpOpen = 9038;
 // CheckError: the server holds no connection handle; replaces every other code and
 // is reported as a server error, with the caller's extra text. Also stored by

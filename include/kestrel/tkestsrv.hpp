@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "kestrel/array.hpp"
+#include "kestrel/cell.hpp"
 #include "kestrel/handle.hpp"
 #include "kestrel/number.hpp"
 #include "kestrel/object.hpp"
@@ -78,6 +79,13 @@ class PendingErrorCode {
 inline Value MemberValue(const PendingErrorCode& member) { return static_cast<int>(member); }
 inline bool AssignMember(PendingErrorCode& member, const Value& value) {
   member = static_cast<int>(value.AsNumber().AsInt());
+  return true;
+}
+
+// By name a cancel flag arrives as a plain value: it becomes a cell of its own, which no
+// caller shares (method_table.hpp).
+inline bool AssignMember(Cell& member, const Value& value) {
+  member = Cell(value);
   return true;
 }
 
@@ -557,6 +565,127 @@ class TKestrelSrv : public Object {
   // column while K_SETPADRIGHT() is on. Empty when the statement fails (reported). Its
   // query is ended before the method returns.
   Array GetPrivileges(const Value& nType = {});
+
+  // ---- Backup and restore -----------------------------------------------------------
+  //
+  // The dump file: text with CR LF line ends and one statement per line, in this order:
+  //   the header (`cHeader` and CR LF; by default "-- CLASS TKestrel, for Linux" and a line
+  //   of 33 "-", each with CR LF, so the file begins with those two lines and an empty one);
+  //   "-- ** Table: " and the name as the caller wrote it, one line per listed table;
+  //   with the structure: two empty lines, "-- ** Create database **" and
+  //   "CREATE DATABASE IF NOT EXISTS `db`;" (the current database);
+  //   per table two empty lines, "-- ** BEGIN name" (the name through K_LOWERCASE), with the
+  //   structure "DROP TABLE IF EXISTS `name`;" and the CREATE TABLE text of CreateInfo with
+  //   ";"; when the table has rows two empty lines, "--", "-- Dumping data for table name",
+  //   "--", two empty lines and "LOCK TABLES `name` WRITE;", then one line
+  //   "INSERT INTO `name` (`col`,...) VALUES (...),(...);" per chunk of at most `nStep`
+  //   rows (a chunk whose line passes 1 MiB goes on in another INSERT line, so that each
+  //   statement fits the server's packet limit); then an empty line, "UNLOCK TABLES;", an
+  //   empty line, "-- ** END name" and two empty lines;
+  //   the footer (`cFooter` unchanged; when it is empty "-- Dump completed on " with the
+  //   date under the process's date format, a blank, the time HH:MM:SS and CR LF).
+  // Markers are SQL comments and statements end with ";", so the server's command-line
+  // client replays a dump too (`mariadb --default-character-set=<the dumping connection's>
+  // db < dump`). Names in statements are quoted with backticks. Values are written as the
+  // table holds them, in literals that read the same under every SQL mode
+  // (NO_BACKSLASH_ESCAPES or not): NULL; numbers as the server sent them (FLOAT read as
+  // DOUBLE, so it gives back the same FLOAT); binary strings, BLOBs, BIT and geometry as
+  // hex literals; texts quoted with quotes doubled, or, when they hold a backslash, CR,
+  // LF, NUL or Ctrl+Z, as a hex literal with the connection's character-set introducer
+  // (_utf8mb4 X'...'). Quoted texts are read in the replaying connection's character set.
+
+  // Writes the tables of `aTables` (an array of names; a one-element array holding the
+  // list is unwrapped) of the current database (a name "db.table" reads another one) into
+  // the new dump file `cFile`: with `lStructure` (default false) also the database and the
+  // tables' DROP and CREATE TABLE lines; an existing `cFile` is replaced only with
+  // `lOverwrite` (default false); `nStep` rows per INSERT line (a value below 1 or no
+  // number: 500); `cHeader` (a text; default the two lines above) and `cFooter` (a text;
+  // empty: the default line).
+  //
+  // Reading: every table is read with one statement (stored columns in column order,
+  // ordered by the primary key; no LIMIT offset re-reads), its rows streamed from the
+  // server and written as they arrive, so the client holds one row at a time; all tables
+  // in one consistent snapshot: the backup starts a transaction WITH CONSISTENT SNAPSHOT
+  // (REPEATABLE READ) and commits it at its end, unless the connection is already inside
+  // a transaction, which it then reads in and leaves open. Non-transactional tables
+  // (MyISAM, Aria) are each read at one moment. Generated columns are left out of the
+  // dump (the server computes them again), invisible columns are kept. The backup sends
+  // no LOCK statement; reconnection is paused while it runs, so a lost connection is
+  // reported, never replaced in silence. While a table's rows stream (the phase 4 calls
+  // below) the connection takes no other statement: one sent from the callback fails
+  // with 2014 (commands out of sync, reported) and the dump goes on unharmed; a callback
+  // that keeps the backup waiting longer than the server's net_write_timeout loses the
+  // connection (reported; the table's block then holds the rows read before).
+  //
+  // Progress: `bOnBackUp` (nil: the member of that name; a value given is stored in the
+  // member) is called, when it is a closure, with a phase code first:
+  //   1                                the file was created, before anything is written;
+  //   2, name, count, position         a table begins (position from 1), before it is read;
+  //   4, name, count, position, offset before each chunk (offsets 0, nStep, 2*nStep, ... up
+  //                                    to and including the row count), and once more after
+  //                                    the chunks with the smaller of the next offset and
+  //                                    the row count;
+  //   3, cFile                         the dump is complete, before its last text is written;
+  //   0                                the backup was cancelled; the file is closed.
+  // `lCancel` (a cell the caller shares; nil is set to false, otherwise it is only read) is
+  // read before each table, each chunk and each row. Cancelled, the file ends with what was
+  // written last: a table's opening part, whole INSERT lines, or the INSERT prefix of the
+  // chunk that was about to be written (with the rows before the cancel, each followed by
+  // ",", and no line end); the table's closing part and the footer are not written. By
+  // name (Send), the flag arrives as a value that no caller shares.
+  //
+  // Returns false when the dump was completed and after every failure; true when it was
+  // cancelled. Failures, reported through CheckError with the internal code stored:
+  //   9018 no current database (`cDBName` empty);
+  //   9020 `cFile` exists and `lOverwrite` is not true;
+  //   9021 `aTables` is no array, holds no element, or names a table holding CR or LF;
+  //   9038 a given header or footer, or with the structure the database name, holds CR or
+  //        LF (these checks come first: the file is untouched after them);
+  //   9037 the existing file cannot be erased (it stays as it was);
+  //   9038 the file cannot be created, or a write or the close fails (a full disk, a file
+  //        size limit, an I/O error): the backup stops at once; the file keeps what was
+  //        written. The extra text names the file and the failure.
+  // A table that cannot be read (missing, a lost connection) is reported by the statement
+  // that failed, and its block is written without rows; the backup goes on.
+  // Changes besides the file: each element of the list reached becomes its K_LOWERCASE
+  // form in the caller's array; `bOnBackUp`.
+  bool Backup(const Value& aTables = {}, const Value& cFile = {}, const Value& lStructure = {},
+              const Value& lOverwrite = {}, const Value& nStep = {}, const Value& cHeader = {},
+              const Value& cFooter = {}, Cell lCancel = Cell(), const Value& bOnBackUp = {});
+
+  // Runs the statement lines of the dump file `cFile` on this server, one by one, in
+  // order: a line that starts (after blanks and tabs) with "CREATE DATABASE IF NOT EXISTS"
+  // is run and the database it names (quoted with backticks, or the line's last word) is
+  // selected with SelectDB; a line that starts with "DROP TABLE", "CREATE TABLE",
+  // "LOCK TABLES", "INSERT INTO" or "UNLOCK TABLES" is run, without a trailing ";". Every
+  // other line (header, comments, markers, empty lines) is passed over, so no text inside
+  // a line can make it run. Marker lines are read with or without the "-- " prefix. Lines
+  // are cut at CR LF; the whole file is read into memory. Statements are not grouped in a
+  // transaction; reconnection is paused while it runs. Table locks that a LOCK TABLES line
+  // took and no UNLOCK TABLES line released (a dump cut short or cancelled inside a block)
+  // are released at the end, also when a report breaks out.
+  //
+  // Progress: `bOnRestore` (nil: the member; a value given is stored there) is called,
+  // when it is a closure, with a phase code first:
+  //   1                           the file exists, before it is read;
+  //   3, table, count, position   before each line (position from 1; the table is the
+  //                               name after the last "** BEGIN " marker line before it,
+  //                               "" up to and including the first one);
+  //   4                           all lines were handled;
+  //   0                           the restore was cancelled (also when the flag was set at
+  //                               the start: then no line is handled).
+  // `lCancel` as for Backup, read before each line.
+  //
+  // Returns false when `cFile` does not exist (9020 reported, no callback) or the restore
+  // was cancelled; true otherwise, whatever statements failed: each failure is reported
+  // through CheckError with "line N of <file>" as the extra text, and the restore goes on
+  // with the next line (a report that breaks out stops it there). A file that cannot be
+  // read runs no statement. A dump cut short (a table's block without its end marker, or
+  // fewer blocks ended than its table list names) is reported with 9020 after its lines
+  // have run; the extra text gives the last line the file holds and how many statements
+  // ran.
+  // Changes besides the server's tables: `cDBName` (through SelectDB), `bOnRestore`.
+  bool Restore(const Value& cFile = {}, Cell lCancel = Cell(), const Value& bOnRestore = {});
 
   // ---- Queries ----------------------------------------------------------------------
 

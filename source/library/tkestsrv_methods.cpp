@@ -107,6 +107,11 @@ void AddUserMethods(MethodTable& t) {
   t.Method<&Srv::GetPrivileges>("GetPrivileges");
 }
 
+void AddBackupMethods(MethodTable& t) {
+  t.Method<&Srv::Backup>("Backup");
+  t.Method<&Srv::Restore>("Restore");
+}
+
 void AddQueryListMethods(MethodTable& t) {
   t.Method<&Srv::Query>("Query");
   t.Method<&Srv::GetQueryId>("GetQueryId");
@@ -125,6 +130,7 @@ MethodTable MakeTable(const MethodTable* base) {
   AddRowMethods(table);
   AddTransactionMethods(table);
   AddUserMethods(table);
+  AddBackupMethods(table);
   AddQueryListMethods(table);
   AddLookupMethods(table);
   return table;
