@@ -5,9 +5,12 @@
 // for an embedded server that does not start.
 //
 // `kestrel_embedded` (libmariadbd) starts the embedded server once per process, at the
-// first MYSQLEMBEDDED, and never shuts it down: starting it again after mysql_library_end
-// crashes, so a failed connect closes only its client object, and later calls reuse the
-// running server (their options and groups are not looked at).
+// first MYSQLEMBEDDED, and shuts it down only when the process exits: starting it again
+// after mysql_library_end crashes, so a failed connect closes only its client object, and
+// later calls reuse the running server (their options and groups are not looked at). The
+// shutdown at exit stops the server's background threads before the library's own static
+// data is destroyed under them.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -70,6 +73,9 @@ bool AnyTextHoldsNul(const Value& list) {
   return false;
 }
 
+// Shuts the embedded server down; run at exit, once.
+void StopEmbeddedServer() { mysql_server_end(); }
+
 // Starts the embedded server with {program name, options...} and the option-file groups,
 // unless an earlier call did. Returns true while the server runs.
 bool StartEmbeddedServer(const Value& aOptions, const Value& aGroups) {
@@ -84,6 +90,7 @@ bool StartEmbeddedServer(const Value& aOptions, const Value& aGroups) {
       ? init_embedded_server(arguments.Count(), arguments.Pointers(), groups.Pointers())
       : mysql_server_init(arguments.Count(), arguments.Pointers(), groups.Pointers());
   libraryState = failed ? LibraryState::ServerFailed : LibraryState::ServerRunning;
+  if (!failed) std::atexit(StopEmbeddedServer);
   return !failed;
 }
 
