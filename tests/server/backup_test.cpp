@@ -4,9 +4,9 @@
 #include <sys/resource.h>
 
 #include <csignal>
-#include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dump_test.hpp"
@@ -20,10 +20,35 @@ using Backup = DumpTest;
 
 const std::string kDashes(33, '-');
 
-// The footer line's date and time replaced by "<when>".
+// True when `text` is "hh:mm:ss" in digits.
+bool IsClockTime(std::string_view text) {
+  if (text.size() != 8 || text[2] != ':' || text[5] != ':') return false;
+  for (std::size_t i : {0, 1, 3, 4, 6, 7})
+    if (text[i] < '0' || text[i] > '9') return false;
+  return true;
+}
+
+// The footer line's date and time ("<date> hh:mm:ss", the date without blanks) replaced
+// by "<when>"; any other line as it is.
 std::string NormalisedFooter(const std::string& line) {
-  return std::regex_replace(line, std::regex(R"(^-- Dump completed on \S+ \d\d:\d\d:\d\d$)"),
-                            "-- Dump completed on <when>");
+  constexpr std::string_view kFooter = "-- Dump completed on ";
+  if (!line.starts_with(kFooter)) return line;
+  const std::string_view when = std::string_view(line).substr(kFooter.size());
+  const std::size_t blank = when.find(' ');
+  if (blank == 0 || blank == std::string_view::npos || !IsClockTime(when.substr(blank + 1))) return line;
+  return std::string(kFooter) + "<when>";
+}
+
+// The leading numbers of the rows "(n,...)" or "(n)" of an INSERT line, in order.
+std::vector<int> RowIdsIn(const std::string& insert) {
+  std::vector<int> ids;
+  for (std::size_t open = insert.find('('); open != std::string::npos; open = insert.find('(', open + 1)) {
+    std::size_t end = open + 1;
+    while (end < insert.size() && insert[end] >= '0' && insert[end] <= '9') ++end;
+    if (end > open + 1 && end < insert.size() && (insert[end] == ',' || insert[end] == ')'))
+      ids.push_back(std::stoi(insert.substr(open + 1, end - open - 1)));
+  }
+  return ids;
 }
 
 // The number of rows in an INSERT line of rows "(n,...)" without parentheses in values.
@@ -408,11 +433,9 @@ TEST_F(Backup, RowsChangedWhileItRunsNeitherAppearTwiceNorVanish) {
       server->Backup(Array{"a", "b"}, Path("dump.sql"), false, false, 100, Value(), Value(), Cell(), callback));
   std::vector<int> idsOfA;
   std::vector<int> idsOfB;
-  const std::regex row(R"(\((\d+)[,)])");
   for (const std::string& insert : InsertLines(ReadFile(Path("dump.sql")))) {
     std::vector<int>& ids = insert.find("`a`") != std::string::npos ? idsOfA : idsOfB;
-    for (std::sregex_iterator it(insert.begin(), insert.end(), row), end; it != end; ++it)
-      ids.push_back(std::stoi((*it)[1]));
+    for (int id : RowIdsIn(insert)) ids.push_back(id);
   }
   std::vector<int> expected;
   for (int id = 1000; id <= 2999; ++id) expected.push_back(id);
