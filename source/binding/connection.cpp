@@ -1,10 +1,10 @@
 // Connecting to a network server and the server calls on a connection.
 #include <algorithm>
 
-#include "binding/arguments.hpp"
-#include "binding/client_status.hpp"
-#include "binding/handles.hpp"
-#include "binding/client_library.hpp"
+#include "arguments.hpp"
+#include "client_status.hpp"
+#include "handles.hpp"
+#include "client_library.hpp"
 #include "kestrel/binding.hpp"
 
 namespace kestrel {

@@ -1,4 +1,4 @@
-#include "binding/handles.hpp"
+#include "handles.hpp"
 
 #include "kestrel/binding.hpp"
 

@@ -9,7 +9,7 @@
 
 #include <mysql.h>
 
-#include "binding/stored_result.hpp"
+#include "stored_result.hpp"
 #include "kestrel/value.hpp"
 
 namespace kestrel::binding {

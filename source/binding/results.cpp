@@ -1,8 +1,8 @@
 // Stored results: storing, field lists, row counts, positioning, and the database and
 // table lists.
-#include "binding/arguments.hpp"
-#include "binding/escape.hpp"
-#include "binding/handles.hpp"
+#include "arguments.hpp"
+#include "escape.hpp"
+#include "handles.hpp"
 #include "kestrel/binding.hpp"
 
 namespace kestrel {

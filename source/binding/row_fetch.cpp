@@ -1,9 +1,9 @@
 // Fetching the row at a stored result's cursor: MYSQLFETCHROW and FetchRowWithNulls.
 #include <algorithm>
 
-#include "binding/arguments.hpp"
-#include "binding/fetch_row_nulls.hpp"
-#include "binding/handles.hpp"
+#include "arguments.hpp"
+#include "fetch_row_nulls.hpp"
+#include "handles.hpp"
 #include "kestrel/binding.hpp"
 
 namespace kestrel {
@@ -56,7 +56,7 @@ Array MYSQLFETCHROW(const Value& hResult, const Value& nCols) {
   return result ? FetchRow(*result, count) : Array::OfLength(count);
 }
 
-bool detail::FetchRowWithNulls(const Value& hResult, NullMarkedRow& row) {
+bool binding::FetchRowWithNulls(const Value& hResult, NullMarkedRow& row) {
   binding::StoredResult* result = binding::resultParam(hResult);
   if (!result) return false;
   const MYSQL_ROW values = mysql_fetch_row(result->get());

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "binding/arguments.hpp"
-#include "binding/handles.hpp"
+#include "arguments.hpp"
+#include "handles.hpp"
 #include "kestrel/binding.hpp"
 
 namespace kestrel {

@@ -1,7 +1,7 @@
 #include "kestrel/library_settings.hpp"
 
 #include "kestrel/text.hpp"
-#include "library/sql_literals.hpp"
+#include "sql_literals.hpp"
 
 namespace kestrel {
 

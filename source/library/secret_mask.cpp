@@ -1,7 +1,7 @@
-#include "library/secret_mask.hpp"
+#include "secret_mask.hpp"
 
 #include "kestrel/text.hpp"
-#include "library/sql_literals.hpp"
+#include "sql_literals.hpp"
 
 namespace kestrel::detail {
 

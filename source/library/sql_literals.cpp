@@ -1,4 +1,4 @@
-#include "library/sql_literals.hpp"
+#include "sql_literals.hpp"
 
 namespace kestrel::detail {
 

@@ -1,4 +1,4 @@
-#include "library/sql_names.hpp"
+#include "sql_names.hpp"
 
 namespace kestrel::detail {
 

@@ -6,7 +6,7 @@
 #include "kestrel/text.hpp"
 #include "kestrel/tkestrow.hpp"
 #include "kestrel/tkestsrv.hpp"
-#include "library/tkestqry_columns.hpp"
+#include "tkestqry_columns.hpp"
 
 namespace kestrel {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "binding/fetch_row_nulls.hpp"
+#include "fetch_row_nulls.hpp"
 #include "kestrel/value.hpp"
 
 namespace kestrel::detail {
@@ -53,7 +53,7 @@ struct QueryRows {
   std::vector<ColumnPlan> columns;
   std::vector<BufferSlot> rowSlots;     // per column, in hRow
   std::vector<BufferSlot> oldRowSlots;  // per column, in hOldRow
-  NullMarkedRow fetched;                // the row read last; its values are aRowOriginal
+  binding::NullMarkedRow fetched;       // the row read last; its values are aRowOriginal
 
   // Plans the columns of `aStructure`.
   void Plan(const Array& aStructure);

@@ -8,7 +8,7 @@
 #include "kestrel/text.hpp"
 #include "kestrel/tkestqry.hpp"
 #include "kestrel/tkestsrv.hpp"
-#include "library/tkestqry_columns.hpp"
+#include "tkestqry_columns.hpp"
 
 namespace kestrel {
 

@@ -8,8 +8,8 @@
 #include "kestrel/text.hpp"
 #include "kestrel/tkestqry.hpp"
 #include "kestrel/tkestsrv.hpp"
-#include "library/tkestqry_columns.hpp"
-#include "library/tkestqry_splitter.hpp"
+#include "tkestqry_columns.hpp"
+#include "tkestqry_splitter.hpp"
 
 namespace kestrel {
 

@@ -1,10 +1,10 @@
 // TKestrelQry: the cursor over the stored result and the reading of rows.
-#include "binding/fetch_row_nulls.hpp"
+#include "fetch_row_nulls.hpp"
 #include "kestrel/binding.hpp"
 #include "kestrel/internal_errors.hpp"
 #include "kestrel/library_settings.hpp"
 #include "kestrel/tkestqry.hpp"
-#include "library/tkestqry_columns.hpp"
+#include "tkestqry_columns.hpp"
 
 namespace kestrel {
 
@@ -42,7 +42,7 @@ std::int64_t TKestrelQry::GetRow(const Value& nRow) {
     nRecNo = 1;
   }
   MYSQLDATASEEK(hResult, nRecNo - 1);
-  if (detail::FetchRowWithNulls(hResult, rows_->fetched)) {
+  if (binding::FetchRowWithNulls(hResult, rows_->fetched)) {
     aRowOriginal = rows_->fetched.values;
     StoreFetchedRow(K_SETPADRIGHT());
   } else {

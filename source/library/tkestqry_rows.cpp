@@ -5,7 +5,7 @@
 #include "kestrel/text.hpp"
 #include "kestrel/tkestqry.hpp"
 #include "kestrel/tkestrow.hpp"
-#include "library/tkestqry_columns.hpp"
+#include "tkestqry_columns.hpp"
 
 namespace kestrel {
 

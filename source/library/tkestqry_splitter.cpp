@@ -1,11 +1,11 @@
-#include "library/tkestqry_splitter.hpp"
+#include "tkestqry_splitter.hpp"
 
 #include <array>
 #include <string>
 
 #include "kestrel/number_text.hpp"
 #include "kestrel/text.hpp"
-#include "library/sql_literals.hpp"
+#include "sql_literals.hpp"
 
 namespace kestrel::detail {
 

@@ -5,7 +5,7 @@
 #include "kestrel/internal_errors.hpp"
 #include "kestrel/text.hpp"
 #include "kestrel/tkestsrv.hpp"
-#include "library/statement_observer.hpp"
+#include "statement_observer.hpp"
 
 namespace kestrel {
 

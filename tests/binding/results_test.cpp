@@ -1,6 +1,6 @@
 // Stored results: storing, positioning and fetching rows, field lists, row counts and the
 // database and table lists.
-#include "binding/fetch_row_nulls.hpp"
+#include "fetch_row_nulls.hpp"
 #include "binding_test.hpp"
 
 namespace kestrel::testing {
@@ -72,18 +72,18 @@ TEST_F(Results, FetchWithNullsTellsNullFromEmpty) {
   Sql("CREATE TABLE t (id INT, v VARCHAR(10) NULL, b BLOB NULL);"
       "INSERT INTO t VALUES (1, NULL, ''), (2, '', 0x00FF0041)");
   const Handle result = Store("SELECT id, v, b FROM t ORDER BY id");
-  detail::NullMarkedRow row;
-  ASSERT_TRUE(detail::FetchRowWithNulls(result, row));
+  binding::NullMarkedRow row;
+  ASSERT_TRUE(binding::FetchRowWithNulls(result, row));
   ExpectRow(row.values, Row({"1", "", ""}));
   EXPECT_EQ(row.isNull, (std::vector<bool>{false, true, false}));
   const Array first = row.values.Clone();
-  ASSERT_TRUE(detail::FetchRowWithNulls(result, row));
+  ASSERT_TRUE(binding::FetchRowWithNulls(result, row));
   ExpectRow(row.values, Row({"2", "", std::string("\0\xff\0A", 4)}));
   EXPECT_EQ(row.isNull, (std::vector<bool>{false, false, false}));
   ExpectRow(first, Row({"1", "", ""}));
-  EXPECT_FALSE(detail::FetchRowWithNulls(result, row));
+  EXPECT_FALSE(binding::FetchRowWithNulls(result, row));
   ExpectRow(row.values, Row({"2", "", std::string("\0\xff\0A", 4)}));
-  EXPECT_FALSE(detail::FetchRowWithNulls(Handle(), row));
+  EXPECT_FALSE(binding::FetchRowWithNulls(Handle(), row));
 }
 
 TEST_F(Results, WithoutResult) {

@@ -1,13 +1,16 @@
-// Fetching a row of a stored result with its SQL NULLs marked, for the library's own use
-// where NULL must be told apart from '' (backup, SQL export, row identity). MYSQLFETCHROW
-// hands NULL over as "" and cannot tell them apart.
+// The binding's interface to the library: fetching a row of a stored result with its SQL
+// NULLs marked, where NULL must be told apart from '' (backup, SQL export, row identity).
+// MYSQLFETCHROW hands NULL over as "" and cannot tell them apart.
+//
+// Not installed: users read rows through MYSQLFETCHROW and the query object. The library
+// and the binding's tests reach this header through the kestrel_binding_interface target.
 #pragma once
 
 #include <vector>
 
 #include "kestrel/value.hpp"
 
-namespace kestrel::detail {
+namespace kestrel::binding {
 
 // One fetched row: a text per column of the result, in result order ("" for SQL NULL),
 // and beside it which columns were SQL NULL.
@@ -26,4 +29,4 @@ struct NullMarkedRow {
 // stands past the last row.
 bool FetchRowWithNulls(const Value& hResult, NullMarkedRow& row);
 
-}  // namespace kestrel::detail
+}  // namespace kestrel::binding
