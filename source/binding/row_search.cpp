@@ -3,8 +3,8 @@
 //
 // Texts compare byte by byte as unsigned values, each up to its first NUL byte (the "C"
 // collation); a proper beginning of a text is lower than it. Case-insensitive comparisons
-// lower the letters A to Z only. A column number outside the result's columns gives 0 (no
-// search takes place).
+// lower the letters A to Z only (CompareTexts and the case fold of text.hpp). A column
+// number outside the result's columns gives 0 (no search takes place).
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
@@ -13,6 +13,7 @@
 #include "arguments.hpp"
 #include "handles.hpp"
 #include "kestrel/binding.hpp"
+#include "kestrel/text.hpp"
 
 namespace kestrel {
 namespace {
@@ -21,23 +22,6 @@ using binding::StoredResult;
 
 // The text up to its first NUL byte.
 std::string_view UpToNul(std::string_view text) { return text.substr(0, text.find('\0')); }
-
-unsigned char Folded(char byte, bool noCase) {
-  const auto value = static_cast<unsigned char>(byte);
-  return noCase && value >= 'A' && value <= 'Z' ? static_cast<unsigned char>(value + ('a' - 'A')) : value;
-}
-
-// -1, 0 or +1 as `a` is lower than, equal to or higher than `b`.
-int CompareTexts(std::string_view a, std::string_view b, bool noCase) {
-  const std::size_t common = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < common; ++i) {
-    const unsigned char x = Folded(a[i], noCase);
-    const unsigned char y = Folded(b[i], noCase);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
-}
 
 // A search key: its text up to its first NUL byte, and its whole byte length, which is how
 // much of a value a beginning comparison takes.

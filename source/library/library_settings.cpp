@@ -33,7 +33,7 @@ void LowerOutsideQuotes(std::string& text) {
       i = detail::QuotedEnd(text, i);
       continue;
     }
-    if (c >= 'A' && c <= 'Z') text[i] = static_cast<char>(c - 'A' + 'a');
+    text[i] = LowerChar(c);
     ++i;
   }
 }

@@ -43,9 +43,8 @@ std::shared_ptr<TKestrelSrv> GETSERVERDEFAULT() { return TheRegistry().defaultSe
 
 std::shared_ptr<TKestrelSrv> GETSERVERFROMNAME(const Value& cName) {
   if (!cName.IsText()) return nullptr;
-  const std::string wanted = Upper(cName.AsText());
   for (const Entry& entry : TheRegistry().entries) {
-    if (Upper(entry.name) == wanted) return entry.server;
+    if (EqualsNoCase(entry.name, cName.AsText())) return entry.server;
   }
   return nullptr;
 }

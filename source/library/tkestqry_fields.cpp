@@ -14,16 +14,6 @@ namespace kestrel {
 
 namespace {
 
-// True when `name` equals the lower-case `lowerName` once its letters A to Z are lower-cased.
-bool SameName(std::string_view lowerName, std::string_view name) {
-  if (lowerName.size() != name.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const char c = name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] - 'A' + 'a') : name[i];
-    if (c != lowerName[i]) return false;
-  }
-  return true;
-}
-
 Value Convert(const detail::ColumnPlan& column, const Value& value) {
   Value converted;
   detail::ConvertInto(column, value, K_SETPADRIGHT(), converted);
@@ -86,7 +76,7 @@ std::int64_t TKestrelQry::FieldPos(const Value& cName) {
   if (cName.IsText() && !IsBlank(cName.AsText())) {
     const std::vector<detail::ColumnPlan>& columns = rows_->columns;
     for (std::size_t i = 0; i < columns.size() && position == 0; ++i) {
-      if (SameName(columns[i].name, cName.AsText())) position = static_cast<std::int64_t>(i) + 1;
+      if (EqualsNoCase(columns[i].name, cName.AsText())) position = static_cast<std::int64_t>(i) + 1;
     }
   }
   if (position == 0) Report(kErrNoSuchColumn);
