@@ -18,6 +18,7 @@
 #include "kestrel/sql_values.hpp"
 #include "kestrel/sql_builders.hpp"
 #include "kestrel/server_registry.hpp"
+#include "kestrel/host_commands.hpp"
 #include "kestrel/tkestsrv.hpp"
 #include "kestrel/tkestqry.hpp"
 #include "kestrel/tkestrow.hpp"

@@ -2,7 +2,7 @@
 //
 // C++ callers use an object's members directly; that is the main API. Beside it every
 // object answers `Send(name, args)`: the name is looked up without regard to letter case in
-// the class's method table, which includes the tables of its base classes; a name that no
+// the class's method table (method_table.hpp), which includes the tables of its base classes; a name that no
 // table holds goes to the class's on-error method `OnError`. An assignment arrives as the
 // member name with a leading underscore ("_cWhere").
 //
@@ -13,47 +13,14 @@
 // Not thread-safe.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
+#include "kestrel/method_table.hpp"
 #include "kestrel/value.hpp"
 
 namespace kestrel {
-
-class Object;
-
-// The messages a class answers: a name, its base class's table, and methods by name.
-class MethodTable {
- public:
-  using Method = std::function<Value(Object& self, const Args& args)>;
-
-  // A table for class `className` (stored upper-cased) deriving from `base` (or none).
-  MethodTable(std::string_view className, const MethodTable* base);
-
-  // Adds `name` (any case) answered by `method` called on a T.
-  template <class T, class F>
-  MethodTable& Add(std::string_view name, F method) {
-    AddMethod(name, [method](Object& self, const Args& args) -> Value {
-      return method(static_cast<T&>(self), args);
-    });
-    return *this;
-  }
-  MethodTable& AddMethod(std::string_view name, Method method);
-
-  // The method for `name` here or in a base table; nullptr when none has it.
-  const Method* Find(std::string_view name) const;
-
-  const std::string& ClassName() const { return className_; }
-  const MethodTable* Base() const { return base_; }
-
- private:
-  std::string className_;
-  const MethodTable* base_;
-  std::unordered_map<std::string, Method> methods_;  // keys upper-cased
-};
 
 class Object : public std::enable_shared_from_this<Object> {
  public:

@@ -27,9 +27,10 @@
 // `AddQuery` and unregisters with `CloseQuery` when it ends, or when it is destroyed without
 // `End`. The server uses of a query only `nQryId`, `hResult`, `oServer`, `End` and `Refresh`.
 //
-// Messages: every method but the factories is also answered by name through `Send` ("End",
-// "SqlQuery", ...); the class has no on-error method, so another name raises the "BASE"
-// error "Message not found" (1004, 1005 for an assignment).
+// Messages: every method but the factories, and every data member and class-wide datum
+// (read as "lError", assigned as "_lError"), is also answered by name through `Send`; the
+// class has no on-error method, so another name raises the "BASE" error "Message not found"
+// (1004, 1005 for an assignment).
 //
 // Not thread-safe: a server, its connection and its queries stay on one thread.
 #pragma once
@@ -62,12 +63,21 @@ class PendingErrorCode {
   operator int() const { return code_; }
   // True while the code stored last has not been taken by a check.
   bool Pending() const { return pending_; }
-  void Take() { pending_ = false; }
 
  private:
+  friend class TKestrelSrv;  // only the server's check takes a pending code off
+  void Take() { pending_ = false; }
+
   int code_ = 0;
   bool pending_ = false;
 };
+
+// By name the pending code reads and assigns as a number (method_table.hpp).
+inline Value MemberValue(const PendingErrorCode& member) { return static_cast<int>(member); }
+inline bool AssignMember(PendingErrorCode& member, const Value& value) {
+  member = static_cast<int>(value.AsNumber().AsInt());
+  return true;
+}
 
 // One query in a server's list: the identifier it registered with and the query itself,
 // held weakly.
@@ -75,6 +85,12 @@ struct ListedQuery {
   std::int64_t nQryId = 0;
   std::weak_ptr<TKestrelQry> oQuery;
 };
+
+// By name the query list reads as an array of the listed queries still alive, and an
+// assignment takes an array of query objects (each listed under its `nQryId`; other
+// elements are skipped) or anything else as an empty list.
+Value MemberValue(const std::vector<ListedQuery>& member);
+bool AssignMember(std::vector<ListedQuery>& member, const Value& value);
 
 class TKestrelSrv : public Object {
   struct Passkey {};
@@ -94,7 +110,7 @@ class TKestrelSrv : public Object {
   std::string cHost;      // server host for connecting
   std::string cUser;      // account user for connecting
   std::string cNameHost;  // the server's name in the registry
-  const std::string cBuild = "22-Sep-10 9:27:25 PM";  // build stamp of the library
+  std::string cBuild = "22-Sep-10 9:27:25 PM";  // build stamp of the library
   Value hMysql;                       // the connection handle; nil after End and after a failed connection
   bool lReConnect = false;            // reconnect when a statement meets a lost connection
   Value Cargo;                        // free slot for the caller
@@ -165,13 +181,29 @@ class TKestrelSrv : public Object {
   // The same as SqlQuery.
   bool Execute(const Value& cSql = {});
 
+  // ---- For the library's own objects --------------------------------------------------
+
+  // The one way a statement reaches the server: SqlQuery, Execute and every operation of
+  // the library that sends SQL go through it. Refuses a `cSql` that is no text or blank
+  // (reports 9006), tells the statement observer, sends `cSql` unchanged and reports a
+  // failure through CheckError with `cExtra` as the extra text (password literals are
+  // masked in every text of the error object). True when the server ran it; reads no
+  // result set.
+  bool RunStatement(const Value& cSql, const Value& cExtra = {});
+
+  // Reports the internal code `code` (internal_errors.hpp) through CheckError, with
+  // `cExtra` as the extra text: stores it in `nInternalError` and checks without a code,
+  // so the report says "Internal Error" and carries the internal flag.
+  void ReportInternal(int code, const Value& cExtra = {});
+
   // ---- Error checking ----------------------------------------------------------------
 
   // Decides whether an error stands and reports it. The code: 9039 when the server holds no
   // connection (whatever `nError` is); else `nError` when given (reported as a server error
-  // even when it is an internal code); else the connection's error number (ErrorNo, which
-  // clears `lError`). When that code is 0 (an explicit 0 too) and an internal code is
-  // pending, the pending code is used, with the internal flag. A check without a code, and
+  // even when it is an internal code); else the pending internal code, with the internal
+  // flag (the failure the checking operation found, never replaced by an error the
+  // connection still holds from an earlier call); else the connection's error number
+  // (ErrorNo, which clears `lError`). An explicit 0 also takes the pending code. A check without a code, and
   // one that uses the pending code, takes it off, so a stored code is reported once. A code
   // other than 0 sets `lError`; a 0 leaves it as it was (an explicit 0 while `lError` is
   // still set is reported as 0). With `lError` set:
@@ -195,6 +227,56 @@ class TKestrelSrv : public Object {
   // The next result of a multi-statement call: 0 when one is ready, -1 when there is none,
   // 1 on an error or without a connection. Reports nothing.
   int NextResult();
+
+  // ---- Current database and table lookups --------------------------------------------
+
+  // Makes `cDatabase` (trimmed, letter case kept) the connection's default database. True
+  // on success: `cDBName` becomes the name (a reconnect returns to it) and `lError` false.
+  // A blank name or no text reports 9000 and gives false, `cDBName` unchanged. A name the
+  // server refuses (or one holding a NUL byte) sets `cDBName` to "" and `lError`, reports
+  // the connection's error through CheckError and gives false.
+  bool SelectDB(const Value& cDatabase = {});
+
+  // The server's CREATE TABLE text of `cTable` (a name, `db.table` allowed, through
+  // K_LOWERCASE and quoted) on one line: trimmed, every line feed removed, backquotes and
+  // carriage returns kept, so the text runs again on the server. "" when the table does
+  // not exist or the statement failed (the load reported it). Its query is ended before
+  // the method returns, also when a report breaks out.
+  std::string CreateInfo(const Value& cTable = {});
+
+  // The row count of `cTable` (as CreateInfo names it): SELECT COUNT(*) through a query of
+  // its own, ended before the method returns. 0 when the statement failed (reported).
+  std::int64_t GetRowsFromTable(const Value& cTable = {});
+
+  // ---- Users and privileges -----------------------------------------------------------
+  //
+  // An account is written 'user'@'host': user, host and password are values, escaped with
+  // the connection's escape and quoted, letter case kept (MariaDB account names are
+  // case-sensitive). A database is a name, backtick-quoted ("*" stays "*"). The privilege
+  // list (a text, or an array whose names are trimmed, lower-cased unless the
+  // case-sensitive setting is on, and joined by ", ") and the WITH option are trusted SQL,
+  // written as they stand. Each statement runs through SqlQuery: a statement the server
+  // refuses is reported there (passwords masked in the error object) and gives false.
+
+  // REVOKE `uPrivileges` (nil: "ALL PRIVILEGES") ON `cDatabase` (nil: "*", not trimmed).*
+  // FROM `cUser`@`cHost` (nil host: the server's `cHost`; both trimmed). False without a
+  // statement or report when host or user is empty.
+  bool RevokePrivileges(const Value& cHost = {}, const Value& cUser = {}, const Value& cDatabase = {},
+                        const Value& uPrivileges = {});
+
+  // RENAME USER `cUser`@`cHost` TO `cNewUser`@`cHost`: each part a text escaped, trimmed
+  // and quoted; a blank text NULL (the server refuses it), nil ''.
+  bool RenameUser(const Value& cUser = {}, const Value& cHost = {}, const Value& cNewUser = {});
+
+  // DROP USER followed by `cUser`, the whole account as trusted SQL ('ann'@'%').
+  bool DropUser(const Value& cUser = {});
+
+  // The privilege names of SHOW PRIVILEGES, upper-cased, in the server's order, whose
+  // context fits `nType` (nil: 2): 1 contains "ADMIN", 2 does not contain "SERVER", 3
+  // contains "TABLE", 4 every row; any other value none. A name carries the padding of its
+  // column while K_SETPADRIGHT() is on. Empty when the statement fails (reported). Its
+  // query is ended before the method returns.
+  Array GetPrivileges(const Value& nType = {});
 
   // ---- Queries ----------------------------------------------------------------------
 
@@ -232,6 +314,12 @@ class TKestrelSrv : public Object {
   // reported once.
   bool AlreadyReportedInReconnect(int code);
   void Report(int code, bool internal, const Value& cExtra);
+  // `text` escaped with the connection's escape between single quotes.
+  std::string AccountLiteral(const std::string& text) const;
+  // 'user'@'host', both escaped.
+  std::string Account(const std::string& user, const std::string& host) const;
+  // One part of RenameUser's accounts: nil '', a blank text NULL, else the trimmed literal.
+  std::string AccountPart(const Value& part) const;
 
   bool reconnecting_ = false;
   bool lostReportedInReconnect_ = false;

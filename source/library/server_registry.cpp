@@ -64,6 +64,13 @@ bool UnregisterServer(const TKestrelSrv* server) {
   return true;
 }
 
+std::vector<std::shared_ptr<TKestrelSrv>> RegisteredServers() {
+  std::vector<std::shared_ptr<TKestrelSrv>> servers;
+  servers.reserve(TheRegistry().entries.size());
+  for (const Entry& entry : TheRegistry().entries) servers.push_back(entry.server);
+  return servers;
+}
+
 bool RenameServer(const TKestrelSrv* server, const std::string& name) {
   const auto entry = EntryOf(server);
   if (entry == TheRegistry().entries.end()) return false;

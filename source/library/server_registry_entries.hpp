@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kestrel {
 class TKestrelSrv;
@@ -16,6 +17,9 @@ void RegisterServer(std::shared_ptr<TKestrelSrv> server, std::string name);
 
 // Removes the entry of `server`; false when it has none.
 bool UnregisterServer(const TKestrelSrv* server);
+
+// The servers of every entry, in registry order (a copy: ending them does not disturb it).
+std::vector<std::shared_ptr<TKestrelSrv>> RegisteredServers();
 
 // Renames the entry of `server` to `name`; false (nothing changed) when it has none.
 bool RenameServer(const TKestrelSrv* server, const std::string& name);

@@ -1,5 +1,7 @@
 #include "sql_names.hpp"
 
+#include "kestrel/library_settings.hpp"
+
 namespace kestrel::detail {
 
 std::string QuoteName(std::string_view name) {
@@ -25,5 +27,7 @@ std::string QuoteQualifiedName(std::string_view name) {
     start = dot + 1;
   }
 }
+
+std::string SqlName(const Value& cName) { return QuoteQualifiedName(K_LOWERCASE(cName)); }
 
 }  // namespace kestrel::detail

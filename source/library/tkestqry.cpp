@@ -55,10 +55,7 @@ bool TKestrelQry::IsCommand() const {
 
 void TKestrelQry::CheckError(const Value& nError) { oServer->CheckError(nError); }
 
-void TKestrelQry::Report(int code) {
-  oServer->nInternalError = code;
-  oServer->CheckError();
-}
+void TKestrelQry::Report(int code) { oServer->ReportInternal(code); }
 
 Value TKestrelQry::Self() { return Value(std::static_pointer_cast<TKestrelQry>(shared_from_this())); }
 

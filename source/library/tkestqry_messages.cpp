@@ -10,124 +10,94 @@ namespace kestrel {
 
 namespace {
 
-Value ToValue(const Value& value) { return value; }
-Value ToValue(const Array& array) { return array; }
-Value ToValue(const Hash& hash) { return hash; }
-Value ToValue(const Closure& closure) { return closure ? Value(closure) : Value(); }
-Value ToValue(bool logical) { return logical; }
-Value ToValue(std::int64_t number) { return number; }
-template <class T>
-Value ToValue(const std::shared_ptr<T>& object) { return object; }
-
-void Assign(Value& member, const Value& value) { member = value; }
-void Assign(Array& member, const Value& value) { member = value.IsArray() ? value.AsArray() : Array(); }
-void Assign(Hash& member, const Value& value) { member = value.IsHash() ? value.AsHash() : Hash(); }
-void Assign(Closure& member, const Value& value) { member = value.IsClosure() ? value.AsClosure() : Closure(); }
-void Assign(bool& member, const Value& value) { member = value.AsLogical(); }
-void Assign(std::int64_t& member, const Value& value) { member = value.AsNumber().AsInt(); }
-template <class T>
-void Assign(std::shared_ptr<T>& member, const Value& value) { member = value.As<T>(); }
-
-// Answers `name` with the member and "_name" by assigning its first argument to it.
-template <auto Member>
-void AddMember(MethodTable& table, const std::string& name) {
-  table.Add<TKestrelQry>(name, [](TKestrelQry& query, const Args&) { return ToValue(query.*Member); });
-  table.Add<TKestrelQry>("_" + name, [](TKestrelQry& query, const Args& args) {
-    Assign(query.*Member, Arg(args, 1));
-    return ToValue(query.*Member);
-  });
-}
-
-void AddMembers(MethodTable& t) {
-  AddMember<&TKestrelQry::aColumns>(t, "aColumns");
-  AddMember<&TKestrelQry::aTables>(t, "aTables");
-  AddMember<&TKestrelQry::aRow>(t, "aRow");
-  AddMember<&TKestrelQry::aStructure>(t, "aStructure");
-  AddMember<&TKestrelQry::aOldRow>(t, "aOldRow");
-  AddMember<&TKestrelQry::aRowOriginal>(t, "aRowOriginal");
-  AddMember<&TKestrelQry::bBof>(t, "bBof");
-  AddMember<&TKestrelQry::bEof>(t, "bEof");
-  AddMember<&TKestrelQry::bOnFillArray>(t, "bOnFillArray");
-  AddMember<&TKestrelQry::bOnChangePage>(t, "bOnChangePage");
-  AddMember<&TKestrelQry::bOnLoadQuery>(t, "bOnLoadQuery");
-  AddMember<&TKestrelQry::bOnNewFilter>(t, "bOnNewFilter");
-  AddMember<&TKestrelQry::cQuery>(t, "cQuery");
-  AddMember<&TKestrelQry::cWhere>(t, "cWhere");
-  AddMember<&TKestrelQry::cGroup>(t, "cGroup");
-  AddMember<&TKestrelQry::cHaving>(t, "cHaving");
-  AddMember<&TKestrelQry::cOrder>(t, "cOrder");
-  AddMember<&TKestrelQry::cLimit>(t, "cLimit");
-  AddMember<&TKestrelQry::Cargo>(t, "Cargo");
-  AddMember<&TKestrelQry::hOldRow>(t, "hOldRow");
-  AddMember<&TKestrelQry::hResult>(t, "hResult");
-  AddMember<&TKestrelQry::hRow>(t, "hRow");
-  AddMember<&TKestrelQry::lBof>(t, "lBof");
-  AddMember<&TKestrelQry::lEof>(t, "lEof");
-  AddMember<&TKestrelQry::lAppend>(t, "lAppend");
-  AddMember<&TKestrelQry::lPagination>(t, "lPagination");
-  AddMember<&TKestrelQry::lInverted>(t, "lInverted");
-  AddMember<&TKestrelQry::nFCount>(t, "nFCount");
-  AddMember<&TKestrelQry::nRecCount>(t, "nRecCount");
-  AddMember<&TKestrelQry::nRecNo>(t, "nRecNo");
-  AddMember<&TKestrelQry::nQryId>(t, "nQryId");
-  AddMember<&TKestrelQry::nCurrentPage>(t, "nCurrentPage");
-  AddMember<&TKestrelQry::nTotalRows>(t, "nTotalRows");
-  AddMember<&TKestrelQry::nPageStep>(t, "nPageStep");
-  AddMember<&TKestrelQry::nMaxPages>(t, "nMaxPages");
-  AddMember<&TKestrelQry::nCurrentLimit>(t, "nCurrentLimit");
-  AddMember<&TKestrelQry::oServer>(t, "oServer");
-  AddMember<&TKestrelQry::oRow>(t, "oRow");
-}
-
 using Q = TKestrelQry;
 
+void AddMembers(MethodTable& t) {
+  t.Member<&Q::aColumns>("aColumns");
+  t.Member<&Q::aTables>("aTables");
+  t.Member<&Q::aRow>("aRow");
+  t.Member<&Q::aStructure>("aStructure");
+  t.Member<&Q::aOldRow>("aOldRow");
+  t.Member<&Q::aRowOriginal>("aRowOriginal");
+  t.Member<&Q::bBof>("bBof");
+  t.Member<&Q::bEof>("bEof");
+  t.Member<&Q::bOnFillArray>("bOnFillArray");
+  t.Member<&Q::bOnChangePage>("bOnChangePage");
+  t.Member<&Q::bOnLoadQuery>("bOnLoadQuery");
+  t.Member<&Q::bOnNewFilter>("bOnNewFilter");
+  t.Member<&Q::cQuery>("cQuery");
+  t.Member<&Q::cWhere>("cWhere");
+  t.Member<&Q::cGroup>("cGroup");
+  t.Member<&Q::cHaving>("cHaving");
+  t.Member<&Q::cOrder>("cOrder");
+  t.Member<&Q::cLimit>("cLimit");
+  t.Member<&Q::Cargo>("Cargo");
+  t.Member<&Q::hOldRow>("hOldRow");
+  t.Member<&Q::hResult>("hResult");
+  t.Member<&Q::hRow>("hRow");
+  t.Member<&Q::lBof>("lBof");
+  t.Member<&Q::lEof>("lEof");
+  t.Member<&Q::lAppend>("lAppend");
+  t.Member<&Q::lPagination>("lPagination");
+  t.Member<&Q::lInverted>("lInverted");
+  t.Member<&Q::nFCount>("nFCount");
+  t.Member<&Q::nRecCount>("nRecCount");
+  t.Member<&Q::nRecNo>("nRecNo");
+  t.Member<&Q::nQryId>("nQryId");
+  t.Member<&Q::nCurrentPage>("nCurrentPage");
+  t.Member<&Q::nTotalRows>("nTotalRows");
+  t.Member<&Q::nPageStep>("nPageStep");
+  t.Member<&Q::nMaxPages>("nMaxPages");
+  t.Member<&Q::nCurrentLimit>("nCurrentLimit");
+  t.Member<&Q::oServer, Assignment::NotNil>("oServer");  // a query never loses its server
+  t.Member<&Q::oRow>("oRow");
+}
+
 void AddLoading(MethodTable& t) {
-  t.Add<Q>("End", [](Q& q, const Args&) { q.End(); return Value(); });
-  t.Add<Q>("LoadQuery", [](Q& q, const Args& a) { q.LoadQuery(Arg(a, 1)); return Value(); });
-  t.Add<Q>("LoadNextQuery", [](Q& q, const Args&) { q.LoadNextQuery(); return Value(); });
-  t.Add<Q>("BuildDatas", [](Q& q, const Args& a) { q.BuildDatas(Arg(a, 1)); return Value(); });
-  t.Add<Q>("BuildQuery", [](Q& q, const Args& a) {
-    return Value(q.BuildQuery(Arg(a, 1), Arg(a, 2), Arg(a, 3), Arg(a, 4), Arg(a, 5), Arg(a, 6), Arg(a, 7), Arg(a, 8)));
-  });
-  t.Add<Q>("Refresh", [](Q& q, const Args& a) { return Value(q.Refresh(Arg(a, 1))); });
-  t.Add<Q>("SetNewFilter", [](Q& q, const Args& a) { return q.SetNewFilter(Arg(a, 1), Arg(a, 2), Arg(a, 3)); });
-  t.Add<Q>("SetWhere", [](Q& q, const Args& a) { return q.SetWhere(Arg(a, 1), Arg(a, 2)); });
-  t.Add<Q>("SetGroup", [](Q& q, const Args& a) { return q.SetGroup(Arg(a, 1), Arg(a, 2)); });
-  t.Add<Q>("SetHaving", [](Q& q, const Args& a) { return q.SetHaving(Arg(a, 1), Arg(a, 2)); });
-  t.Add<Q>("SetOrder", [](Q& q, const Args& a) { return q.SetOrder(Arg(a, 1), Arg(a, 2)); });
-  t.Add<Q>("SetLimit", [](Q& q, const Args& a) { return q.SetLimit(Arg(a, 1), Arg(a, 2)); });
-  t.Add<Q>("IsSingleTable", [](Q& q, const Args&) { return Value(q.IsSingleTable()); });
-  t.Add<Q>("IsCommand", [](Q& q, const Args&) { return Value(q.IsCommand()); });
-  t.Add<Q>("CheckError", [](Q& q, const Args& a) { q.CheckError(Arg(a, 1)); return Value(); });
+  t.Method<&Q::End>("End");
+  t.Method<&Q::LoadQuery>("LoadQuery");
+  t.Method<&Q::LoadNextQuery>("LoadNextQuery");
+  t.Method<&Q::BuildDatas>("BuildDatas");
+  t.Method<&Q::BuildQuery>("BuildQuery");
+  t.Method<&Q::Refresh>("Refresh");
+  t.Method<&Q::SetNewFilter>("SetNewFilter");
+  t.Method<&Q::SetWhere>("SetWhere");
+  t.Method<&Q::SetGroup>("SetGroup");
+  t.Method<&Q::SetHaving>("SetHaving");
+  t.Method<&Q::SetOrder>("SetOrder");
+  t.Method<&Q::SetLimit>("SetLimit");
+  t.Method<&Q::IsSingleTable>("IsSingleTable");
+  t.Method<&Q::IsCommand>("IsCommand");
+  t.Method<&Q::CheckError>("CheckError");
 }
 
 void AddNavigation(MethodTable& t) {
-  t.Add<Q>("GetRow", [](Q& q, const Args& a) { return Value(q.GetRow(Arg(a, 1))); });
-  t.Add<Q>("Skip", [](Q& q, const Args& a) { return Value(q.Skip(Arg(a, 1))); });
-  t.Add<Q>("GoTo", [](Q& q, const Args& a) { return Value(q.GoTo(Arg(a, 1))); });
-  t.Add<Q>("GoTop", [](Q& q, const Args&) { return Value(q.GoTop()); });
-  t.Add<Q>("GoBottom", [](Q& q, const Args&) { return Value(q.GoBottom()); });
-  t.Add<Q>("RecNo", [](Q& q, const Args&) { return Value(q.RecNo()); });
-  t.Add<Q>("LastRec", [](Q& q, const Args&) { return Value(q.LastRec()); });
-  t.Add<Q>("RecCount", [](Q& q, const Args&) { return Value(q.RecCount()); });
-  t.Add<Q>("Bof", [](Q& q, const Args&) { return Value(q.Bof()); });
-  t.Add<Q>("Eof", [](Q& q, const Args&) { return Value(q.Eof()); });
-  t.Add<Q>("FCount", [](Q& q, const Args&) { return Value(q.FCount()); });
+  t.Method<&Q::GetRow>("GetRow");
+  t.Method<&Q::Skip>("Skip");
+  t.Method<&Q::GoTo>("GoTo");
+  t.Method<&Q::GoTop>("GoTop");
+  t.Method<&Q::GoBottom>("GoBottom");
+  t.Method<&Q::RecNo>("RecNo");
+  t.Method<&Q::LastRec>("LastRec");
+  t.Method<&Q::RecCount>("RecCount");
+  t.Method<&Q::Bof>("Bof");
+  t.Method<&Q::Eof>("Eof");
+  t.Method<&Q::FCount>("FCount");
 }
 
 void AddFields(MethodTable& t) {
-  t.Add<Q>("FieldGet", [](Q& q, const Args& a) { return q.FieldGet(Arg(a, 1)); });
-  t.Add<Q>("FieldPut", [](Q& q, const Args& a) { return q.FieldPut(Arg(a, 1), Arg(a, 2)); });
-  t.Add<Q>("FieldPos", [](Q& q, const Args& a) { return Value(q.FieldPos(Arg(a, 1))); });
-  t.Add<Q>("FieldName", [](Q& q, const Args& a) { return Value(q.FieldName(Arg(a, 1))); });
-  t.Add<Q>("FieldLen", [](Q& q, const Args& a) { return Value(q.FieldLen(Arg(a, 1))); });
-  t.Add<Q>("FieldDec", [](Q& q, const Args& a) { return Value(q.FieldDec(Arg(a, 1))); });
-  t.Add<Q>("FieldType", [](Q& q, const Args& a) { return Value(q.FieldType(Arg(a, 1))); });
-  t.Add<Q>("FieldMySqlType", [](Q& q, const Args& a) { return q.FieldMySqlType(Arg(a, 1)); });
-  t.Add<Q>("VerifyValue", [](Q& q, const Args& a) { return q.VerifyValue(Arg(a, 1), Arg(a, 2)); });
-  t.Add<Q>("GetRowObj", [](Q& q, const Args& a) { return Value(q.GetRowObj(Arg(a, 1))); });
-  t.Add<Q>("FillArray", [](Q& q, const Args& a) { return Value(q.FillArray(Arg(a, 1), Arg(a, 2))); });
-  t.Add<Q>("FillHRow", [](Q& q, const Args& a) { return Value(q.FillHRow(Arg(a, 1))); });
+  t.Method<&Q::FieldGet>("FieldGet");
+  t.Method<&Q::FieldPut>("FieldPut");
+  t.Method<&Q::FieldPos>("FieldPos");
+  t.Method<&Q::FieldName>("FieldName");
+  t.Method<&Q::FieldLen>("FieldLen");
+  t.Method<&Q::FieldDec>("FieldDec");
+  t.Method<&Q::FieldType>("FieldType");
+  t.Method<&Q::FieldMySqlType>("FieldMySqlType");
+  t.Method<&Q::VerifyValue>("VerifyValue");
+  t.Method<&Q::GetRowObj>("GetRowObj");
+  t.Method<&Q::FillArray>("FillArray");
+  t.Method<&Q::FillHRow>("FillHRow");
 }
 
 MethodTable MakeTable(const MethodTable* base) {

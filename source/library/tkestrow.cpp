@@ -65,29 +65,14 @@ Value TKestrelRow::OnError(std::string_view message, const Args& args) {
 
 const MethodTable& TKestrelRow::Methods() const {
   static const MethodTable table = [](const MethodTable* base) {
-    MethodTable methods("TKestrelRow", base);
     using R = TKestrelRow;
-    methods.Add<R>("uRow", [](R& r, const Args&) { return Value(r.uRow); });
-    methods.Add<R>("_uRow", [](R& r, const Args& a) {
-      if (Arg(a, 1).IsHash()) r.uRow = Arg(a, 1).AsHash();
-      return Value(r.uRow);
-    });
-    methods.Add<R>("uOldRow", [](R& r, const Args&) { return Value(r.uOldRow); });
-    methods.Add<R>("_uOldRow", [](R& r, const Args& a) {
-      if (Arg(a, 1).IsHash()) r.uOldRow = Arg(a, 1).AsHash();
-      return Value(r.uOldRow);
-    });
-    methods.Add<R>("oQuery", [](R& r, const Args&) { return Value(r.Query()); });
-    methods.Add<R>("nRecno", [](R& r, const Args&) { return Value(r.nRecno); });
-    methods.Add<R>("_nRecno", [](R& r, const Args& a) {
-      r.nRecno = Arg(a, 1).AsNumber().AsInt();
-      return Value(r.nRecno);
-    });
-    methods.Add<R>("SetData", [](R& r, const Args&) {
-      r.SetData();
-      return Value();
-    });
-    return methods;
+    MethodTable t("TKestrelRow", base);
+    t.Member<&R::uRow>("uRow");
+    t.Member<&R::uOldRow>("uOldRow");
+    t.Method<&R::Query>("oQuery");
+    t.Member<&R::nRecno>("nRecno");
+    t.Method<&R::SetData>("SetData");
+    return t;
   }(&Object::Methods());
   return table;
 }

@@ -26,18 +26,21 @@ void TKestrelSrv::CheckError(const Value& nError, const Value& cExtra) {
   int code = 0;
   if (!HasConnection()) {
     code = kErrNoConnection;
-  } else if (nError.IsNil()) {
-    code = ErrorNo();
-  } else {
+  } else if (!nError.IsNil()) {
     code = static_cast<int>(nError.AsNumber().AsInt());
-  }
-  if (code != 0) {
-    lError = true;
   } else if (nInternalError.Pending()) {
+    // The operation checking now stored this code: it is the failure that happened, not
+    // an error the connection may still hold from an earlier call.
     code = nInternalError;
     internal = true;
-    lError = true;
+  } else {
+    code = ErrorNo();
   }
+  if (code == 0 && nInternalError.Pending()) {
+    code = nInternalError;
+    internal = true;
+  }
+  if (code != 0) lError = true;
   if (nError.IsNil() || internal) nInternalError.Take();
   if (!lError) return;
   if (IsLostConnection(code) && lReConnect && !reconnecting_) {

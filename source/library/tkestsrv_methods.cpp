@@ -1,4 +1,5 @@
-// TKestrelSrv: the messages the server object answers by name.
+// TKestrelSrv: the messages the server object answers by name, one line each.
+#include "kestrel/method_table.hpp"
 #include "kestrel/tkestqry.hpp"
 #include "kestrel/tkestsrv.hpp"
 
@@ -8,64 +9,84 @@ namespace {
 
 using Srv = TKestrelSrv;
 
-void AddConnectionMethods(MethodTable& table) {
-  table.Add<Srv>("Connect", [](Srv& s, const Args& a) -> Value {
-    return s.Connect(Arg(a, 1), Arg(a, 2), Arg(a, 3), Arg(a, 4), Arg(a, 5), Arg(a, 6));
-  });
-  table.Add<Srv>("ReConnect", [](Srv& s, const Args&) -> Value {
-    s.ReConnect();
-    return {};
-  });
-  table.Add<Srv>("End", [](Srv& s, const Args&) -> Value {
-    s.End();
-    return {};
-  });
-  table.Add<Srv>("SetNameServer", [](Srv& s, const Args& a) -> Value {
-    s.SetNameServer(Arg(a, 1));
-    return {};
-  });
+void AddMembers(MethodTable& t) {
+  t.Member<&Srv::nQueryId>("nQueryId");
+  t.Member<&Srv::nServerId>("nServerId");
+  t.Member<&Srv::bOnError>("bOnError");
+  t.Member<&Srv::bOnBackUp>("bOnBackUp");
+  t.Member<&Srv::bOnRestore>("bOnRestore");
+  t.Member<&Srv::bOnMultiQry>("bOnMultiQry");
+  t.Member<&Srv::cDBName>("cDBName");
+  t.Member<&Srv::cPassword>("cPassword");
+  t.Member<&Srv::cHost>("cHost");
+  t.Member<&Srv::cUser>("cUser");
+  t.Member<&Srv::cNameHost>("cNameHost");
+  t.Member<&Srv::cBuild>("cBuild");
+  t.Member<&Srv::hMysql>("hMysql");
+  t.Member<&Srv::lReConnect>("lReConnect");
+  t.Member<&Srv::Cargo>("Cargo");
+  t.Member<&Srv::lError>("lError");
+  t.Member<&Srv::nFlags>("nFlags");
+  t.Member<&Srv::nInternalError>("nInternalError");
+  t.Member<&Srv::nPort>("nPort");
+  t.Member<&Srv::aQueries>("aQueries");
 }
 
-void AddStatementMethods(MethodTable& table) {
-  table.Add<Srv>("SqlQuery", [](Srv& s, const Args& a) -> Value { return s.SqlQuery(Arg(a, 1)); });
-  table.Add<Srv>("Execute", [](Srv& s, const Args& a) -> Value { return s.Execute(Arg(a, 1)); });
-  table.Add<Srv>("CheckError", [](Srv& s, const Args& a) -> Value {
-    s.CheckError(Arg(a, 1), Arg(a, 2));
-    return {};
-  });
-  table.Add<Srv>("ErrorNo", [](Srv& s, const Args&) -> Value { return s.ErrorNo(); });
-  table.Add<Srv>("ErrorTxt", [](Srv& s, const Args&) -> Value { return s.ErrorTxt(); });
-  table.Add<Srv>("GetServerInfo", [](Srv& s, const Args&) -> Value { return s.GetServerInfo(); });
-  table.Add<Srv>("GetClientInfo", [](Srv& s, const Args&) -> Value { return s.GetClientInfo(); });
-  table.Add<Srv>("Ping", [](Srv& s, const Args&) -> Value { return s.Ping(); });
-  table.Add<Srv>("NextResult", [](Srv& s, const Args&) -> Value { return s.NextResult(); });
+void AddConnectionMethods(MethodTable& t) {
+  t.Method<&Srv::Connect>("Connect");
+  t.Method<&Srv::ReConnect>("ReConnect");
+  t.Method<&Srv::End>("End");
+  t.Method<&Srv::SetNameServer>("SetNameServer");
 }
 
-void AddQueryListMethods(MethodTable& table) {
-  table.Add<Srv>("Query", [](Srv& s, const Args& a) -> Value { return s.Query(Arg(a, 1)); });
-  table.Add<Srv>("GetQueryId", [](Srv& s, const Args&) -> Value { return s.GetQueryId(); });
-  table.Add<Srv>("AddQuery",
-                 [](Srv& s, const Args& a) -> Value { return s.AddQuery(Arg(a, 1).As<TKestrelQry>()); });
-  table.Add<Srv>("CloseQuery", [](Srv& s, const Args& a) -> Value {
-    s.CloseQuery(Arg(a, 1));
-    return {};
-  });
-  table.Add<Srv>("CloseAllQuery", [](Srv& s, const Args&) -> Value {
-    s.CloseAllQuery();
-    return {};
-  });
+void AddStatementMethods(MethodTable& t) {
+  t.Method<&Srv::SqlQuery>("SqlQuery");
+  t.Method<&Srv::Execute>("Execute");
+  t.Method<&Srv::CheckError>("CheckError");
+  t.Method<&Srv::ErrorNo>("ErrorNo");
+  t.Method<&Srv::ErrorTxt>("ErrorTxt");
+  t.Method<&Srv::GetServerInfo>("GetServerInfo");
+  t.Method<&Srv::GetClientInfo>("GetClientInfo");
+  t.Method<&Srv::Ping>("Ping");
+  t.Method<&Srv::NextResult>("NextResult");
+}
+
+void AddTableInfoMethods(MethodTable& t) {
+  t.Method<&Srv::SelectDB>("SelectDB");
+  t.Method<&Srv::CreateInfo>("CreateInfo");
+  t.Method<&Srv::GetRowsFromTable>("GetRowsFromTable");
+}
+
+void AddUserMethods(MethodTable& t) {
+  t.Method<&Srv::RevokePrivileges>("RevokePrivileges");
+  t.Method<&Srv::RenameUser>("RenameUser");
+  t.Method<&Srv::DropUser>("DropUser");
+  t.Method<&Srv::GetPrivileges>("GetPrivileges");
+}
+
+void AddQueryListMethods(MethodTable& t) {
+  t.Method<&Srv::Query>("Query");
+  t.Method<&Srv::GetQueryId>("GetQueryId");
+  t.Method<&Srv::AddQuery>("AddQuery");
+  t.Method<&Srv::CloseQuery>("CloseQuery");
+  t.Method<&Srv::CloseAllQuery>("CloseAllQuery");
+}
+
+MethodTable MakeTable(const MethodTable* base) {
+  MethodTable table("TKestrelSrv", base);
+  AddMembers(table);
+  AddConnectionMethods(table);
+  AddStatementMethods(table);
+  AddTableInfoMethods(table);
+  AddUserMethods(table);
+  AddQueryListMethods(table);
+  return table;
 }
 
 }  // namespace
 
 const MethodTable& TKestrelSrv::Methods() const {
-  static const MethodTable table = [this] {
-    MethodTable methods("TKestrelSrv", &Object::Methods());
-    AddConnectionMethods(methods);
-    AddStatementMethods(methods);
-    AddQueryListMethods(methods);
-    return methods;
-  }();
+  static const MethodTable table = MakeTable(&Object::Methods());
   return table;
 }
 

@@ -33,4 +33,23 @@ void TKestrelSrv::CloseAllQuery() {
   for (const std::int64_t id : ids) CloseQuery(Value(id));
 }
 
+Value MemberValue(const std::vector<ListedQuery>& member) {
+  Array queries;
+  for (const ListedQuery& listed : member) {
+    if (std::shared_ptr<TKestrelQry> query = listed.oQuery.lock()) queries.Append(Value(query));
+  }
+  return queries;
+}
+
+bool AssignMember(std::vector<ListedQuery>& member, const Value& value) {
+  member.clear();
+  if (!value.IsArray()) return true;
+  for (const Value& element : value.AsArray()) {
+    if (std::shared_ptr<TKestrelQry> query = element.As<TKestrelQry>()) {
+      member.push_back(ListedQuery{query->nQryId, query});
+    }
+  }
+  return true;
+}
+
 }  // namespace kestrel

@@ -1,5 +1,6 @@
 // TKestrelSrv: statements and the status calls on the connection.
 #include <string>
+#include <utility>
 
 #include "kestrel/binding.hpp"
 #include "kestrel/internal_errors.hpp"
@@ -9,20 +10,43 @@
 
 namespace kestrel {
 
-bool TKestrelSrv::SqlQuery(const Value& cSql) {
+bool TKestrelSrv::RunStatement(const Value& cSql, const Value& cExtra) {
   if (!cSql.IsText() || IsBlank(cSql.AsText())) {
-    nInternalError = kErrEmptyStatement;
-    CheckError();
+    ReportInternal(kErrEmptyStatement, cExtra);
     return false;
   }
   const std::string& sql = cSql.AsText();
   detail::ObserveStatement(sql);
   if (MYSQLQUERY(hMysql, cSql, Value(sql.size())) == 0) return true;
-  CheckError();
+  CheckError(Value(), cExtra);
   return false;
 }
 
-bool TKestrelSrv::Execute(const Value& cSql) { return SqlQuery(cSql); }
+void TKestrelSrv::ReportInternal(int code, const Value& cExtra) {
+  nInternalError = code;
+  CheckError(Value(), cExtra);
+}
+
+bool TKestrelSrv::SqlQuery(const Value& cSql) { return RunStatement(cSql); }
+
+bool TKestrelSrv::Execute(const Value& cSql) { return RunStatement(cSql); }
+
+bool TKestrelSrv::SelectDB(const Value& cDatabase) {
+  lError = false;
+  if (!cDatabase.IsText() || IsBlank(cDatabase.AsText())) {
+    ReportInternal(kErrNoDatabaseName);
+    return false;
+  }
+  std::string name = AllTrim(cDatabase.AsText());
+  if (MYSQLSELECTDB(hMysql, name) != 0) {
+    cDBName.clear();
+    lError = true;
+    CheckError();
+    return false;
+  }
+  cDBName = std::move(name);
+  return true;
+}
 
 int TKestrelSrv::ErrorNo() {
   lError = false;

@@ -5,23 +5,6 @@
 
 namespace kestrel {
 
-MethodTable::MethodTable(std::string_view className, const MethodTable* base)
-    : className_(Upper(className)), base_(base) {}
-
-MethodTable& MethodTable::AddMethod(std::string_view name, Method method) {
-  methods_[Upper(name)] = std::move(method);
-  return *this;
-}
-
-const MethodTable::Method* MethodTable::Find(std::string_view name) const {
-  const std::string key = Upper(name);
-  for (const MethodTable* table = this; table; table = table->base_) {
-    auto it = table->methods_.find(key);
-    if (it != table->methods_.end()) return &it->second;
-  }
-  return nullptr;
-}
-
 const MethodTable& Object::Methods() const {
   static const MethodTable table("OBJECT", nullptr);
   return table;
@@ -36,7 +19,7 @@ bool Object::IsKindOf(std::string_view className) const {
 }
 
 Value Object::Send(std::string_view message, const Args& args) {
-  if (const MethodTable::Method* method = Methods().Find(message)) return (*method)(*this, args);
+  if (const MethodTable::Function* method = Methods().Find(message)) return (*method)(*this, args);
   return OnError(message, args);
 }
 

@@ -188,15 +188,15 @@ TEST_F(ServerErrors, PassedCodeIsReportedAsServerError) {
   EXPECT_TRUE(server->lError);
 }
 
-TEST_F(ServerErrors, ConnectionErrorNumberWinsOverPendingInternalCode) {
+TEST_F(ServerErrors, PendingInternalCodeWinsOverAnEarlierConnectionError) {
   ReportRecorder recorder;
   const auto server = Connect(recorder.Callback());
   EXPECT_FALSE(server->SqlQuery("SELEC 1"));
   server->nInternalError = kErrEmptyTableName;
   server->CheckError();
   ASSERT_EQ(recorder.calls.size(), 2u);
-  EXPECT_EQ(recorder.calls[1].code, 1064);
-  EXPECT_FALSE(recorder.calls[1].internal);
+  EXPECT_EQ(recorder.calls[1].code, kErrEmptyTableName);
+  EXPECT_TRUE(recorder.calls[1].internal);
   // The check took the stored code off: it does not surface later, out of its context.
   EXPECT_TRUE(server->SqlQuery("DO 1"));
   server->CheckError();
@@ -245,7 +245,8 @@ TEST_F(ServerErrors, CheckErrorDecidesByConnectionPassedCodeAndPendingCode) {
       {"connection error", true, false, 0, true, none, "x", true, 1064, false, true},
       {"pending code", false, false, kErrEmptyStatement, true, none, none, true, kErrEmptyStatement, true,
        true},
-      {"connection error wins", true, false, kErrEmptyStatement, true, none, none, true, 1064, false, true},
+      {"pending code wins", true, false, kErrEmptyStatement, true, none, none, true, kErrEmptyStatement, true,
+       true},
       {"explicit 0, nothing stands", false, false, 0, true, 0, none, false, 0, false, false},
       {"explicit 0 while lError stands", false, true, 0, true, 0, none, true, 0, false, true},
       {"explicit 0 takes the pending code", false, false, kErrPrimaryKeyColumn, true, 0, none, true,
