@@ -55,6 +55,23 @@ class Hash {
   // The keys in order.
   Array Keys() const;
 
+  // Index access. Entries are numbered from 0 to Len() - 1 in key order; an index stays
+  // the entry's until a key is added or removed.
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+  // The index of `key`'s entry; npos when the hash lacks the key. With a `hint`, the entry
+  // at that index is tried first (O(1) when it holds the key), so a caller that remembers
+  // an index finds the entry again without a search.
+  std::size_t IndexOf(std::string_view key, std::size_t hint = npos) const;
+
+  // The key and the value of entry `index`. REQUIRES: index < Len() (std::out_of_range).
+  const std::string& KeyAt(std::size_t index) const;
+  const Value& ValueAt(std::size_t index) const;
+  Value& ValueAt(std::size_t index);
+
+  // Sets `key` to `value` as Set does and returns the index of its entry.
+  std::size_t Put(std::string_view key, Value value);
+
   // A new hash with the same case rule and deep copies of the values: nested arrays and
   // hashes are copied too, so the copy shares nothing changeable with this hash.
   Hash DeepCopy() const;
@@ -65,6 +82,9 @@ class Hash {
   Entries::iterator end();
   Entries::const_iterator begin() const;
   Entries::const_iterator end() const;
+
+  // How many Hash values share these entries.
+  long UseCount() const { return data_.use_count(); }
 
   // Same shared hash.
   friend bool operator==(const Hash& a, const Hash& b) { return a.data_ == b.data_; }

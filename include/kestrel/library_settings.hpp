@@ -51,9 +51,10 @@ bool K_LOGICALVALUE(const A&, const B&, const More&...) {
 
 // The name `cName` as the library writes it into SQL: trimmed (leading blanks, tabs, CR and
 // LF, trailing blanks) and, while the case-sensitive setting is off, lower-cased (A to Z
-// only). Quoted literals ('...', "...", with backslash and doubled-quote escapes) and
-// backquoted names (`...`) inside the text keep their case, so an expression or a quoted
-// mixed-case name passes unchanged. A value that is not text gives "".
+// only). A name is plain text, quoted as an identifier afterwards: a quote or backquote in
+// it is an ordinary character ("Customer's Data" gives "customer's data"). SQL text such as
+// a column expression is lower-cased by SQLSTRINGFROMARRAY instead, which keeps literals.
+// A value that is not text gives "".
 std::string K_LOWERCASE(const Value& cName = {});
 
 }  // namespace kestrel

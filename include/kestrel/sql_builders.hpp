@@ -6,8 +6,9 @@
 // counts as a list of that one text; any other value that is no array as an empty list.
 //
 // Trusted SQL: the column entries, table entries and clause texts of `BUILDQUERY` are SQL
-// written by the caller and go into the statement as they stand (entries trimmed and
-// lower-cased by K_LOWERCASE); nothing there is quoted or escaped. `BUILDINSERT` is the
+// written by the caller and go into the statement as they stand (entries trimmed, and all
+// of them lower-cased outside literals while the case-sensitive setting is off); nothing
+// there is quoted or escaped. `BUILDINSERT` is the
 // exception: its table and column names are quoted as identifiers and its text values are
 // escaped, so no name or value can change the statement.
 //
@@ -22,7 +23,11 @@
 
 namespace kestrel {
 
-// The names of `aNames`, each through K_LOWERCASE, joined by ", " ("" for an empty list). An
+// The SQL entries of `aNames` (column expressions, table entries) joined by ", " ("" for an
+// empty list). Each entry is trimmed (leading blanks, tabs, CR and LF, trailing blanks) and,
+// while the case-sensitive setting is off, lower-cased (A to Z) outside quoted literals
+// ('...', "..."), backquoted names and comments, which keep their bytes; the text of an
+// executable comment (/*! ... */, /*M! ... */) is SQL and is lower-cased the same way. An
 // element that is no text gives an empty entry.
 std::string SQLSTRINGFROMARRAY(const Value& aNames = {});
 
@@ -36,10 +41,13 @@ Array ARRAYFROMSQLSTRING(const Value& cList = {});
 //   " FROM " and SQLSTRINGFROMARRAY(aTables) when `aTables` has an element;
 //   " WHERE " cWhere; " GROUP BY " cGroup, then " WITH ROLLUP" when `lWithRollUp` is true;
 //   " HAVING " cHaving; " ORDER BY " cOrder; " LIMIT " cLimit.
-// The clause texts are trusted SQL placed exactly as passed (not trimmed, not lower-cased);
-// a clause part that is blank, nil or of another kind is left out, but a number is written
-// as its decimal text (cLimit 10 gives " LIMIT 10"). Without a GROUP BY part the roll-up flag
-// has no effect.
+// The clause texts are trusted SQL placed as passed (not trimmed). While the case-sensitive
+// setting is off, the WHERE, GROUP BY, HAVING and ORDER BY texts are lower-cased by the rule
+// of the column and table entries, so that an alias or a qualified name (`H.id` with the
+// table entry "t H") names the same table in every clause; the LIMIT text is placed
+// unchanged. A clause part that is blank, nil or of another kind is left out, but a number
+// is written as its decimal text (cLimit 10 gives " LIMIT 10"). Without a GROUP BY part the
+// roll-up flag has no effect.
 std::string BUILDQUERY(const Value& aColumns = {}, const Value& aTables = {}, const Value& cWhere = {},
                        const Value& cGroup = {}, const Value& cHaving = {}, const Value& cOrder = {},
                        const Value& cLimit = {}, const Value& lWithRollUp = {});

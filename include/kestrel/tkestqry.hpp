@@ -56,8 +56,7 @@ namespace kestrel {
 class TKestrelSrv;
 class TKestrelRow;
 namespace detail {
-struct ColumnPlan;
-struct QueryRows;
+class QueryState;
 }  // namespace detail
 
 class TKestrelQry : public Object {
@@ -102,15 +101,19 @@ class TKestrelQry : public Object {
   // does after its statement ran (no statement sent, no re-parse).
   void LoadNextQuery();
 
-  // The clause splitter: cuts `cQuery` (nil: the member `cQuery`) into the clause members.
-  // Words are separated by any run of blanks, tabs and line breaks; quoted literals,
-  // comments and parenthesised parts are opaque, so nothing inside them becomes a clause.
-  // `aColumns` is always replaced by the SELECT list; `aTables`, `cWhere`, `cGroup`,
-  // `cHaving`, `cOrder` and `cLimit` are filled only while empty; list entries are cut at
-  // top-level commas and keep their blanks. DESC and ASC after an ORDER BY of this text
-  // are appended to `cOrder` in upper case. With `lPagination` false, a LIMIT whose
-  // numeric value is at most 1 leaves `cLimit` "". A value that is no text splits nothing.
-  // Never changes the member `cQuery`.
+  // The clause splitter: cuts `cQuery` (nil: the member `cQuery`) into the clause members,
+  // so that a rebuild gives a statement of the same meaning. Words are separated by white
+  // space and comments, and end at a parenthesis or quote; quoted literals, executable
+  // comments (/*! */, /*M! */) and parenthesised parts are opaque, so nothing inside them
+  // becomes a clause. `aColumns` is always replaced by the SELECT list; `aTables`,
+  // `cWhere`, `cGroup`, `cHaving`, `cOrder` and `cLimit` are filled only while empty (every
+  // LIMIT is kept, `LIMIT 1, 3` and `LIMIT 1 OFFSET 2` too); list entries are cut at
+  // top-level commas and keep their blanks; DESC and ASC in the ORDER BY text are written in
+  // upper case. A text that is not one SELECT the members can hold (a UNION, INTERSECT or
+  // EXCEPT, a leading WITH, a trailing FOR UPDATE, LOCK IN SHARE MODE or INTO, several
+  // statements, a statement that is no SELECT) changes no member and marks the query as not
+  // split: Refresh then reloads it from its own text. A value that is no text splits
+  // nothing. Never changes the member `cQuery`.
   void BuildDatas(const Value& cQuery = {});
 
   // Stores the seven clause values in the members of the same names (nil: an empty array
@@ -122,8 +125,10 @@ class TKestrelQry : public Object {
                          const Value& cLimit = {}, const Value& lWithRollUp = {});
 
   // Rebuilds `cQuery` from the clause members (BUILDQUERY) and loads it with
-  // LoadQuery(`lBuildDatas`, nil: false). A query that holds a text of its own that was
-  // never split (its first load failed) is loaded with that `cQuery` instead, re-parsed.
+  // LoadQuery(`lBuildDatas`, nil: false). A query whose own text was not split (its first
+  // load failed, or the text is not one SELECT, see BuildDatas) is loaded with that `cQuery`
+  // instead, re-parsed; when that text last ran without giving a result set (an UPDATE
+  // sent through the query), it is not sent again, so a refresh never repeats a change.
   // Returns `cQuery`, also when the load failed.
   std::string Refresh(const Value& lBuildDatas = {});
 
@@ -156,11 +161,15 @@ class TKestrelQry : public Object {
   // every column once. No rows: `nRecNo` 1, `lBof` and `lEof` true, buffers untouched. A
   // row number above the row count reads the last row with `lEof` set, one below 1 the
   // first row with `lBof` set; in range clears both. Every read rewrites both buffers, so
-  // unsaved edits are gone. Returns the new `nRecNo`. No result held: reports 9014, sets
-  // `nRecNo` 0 and `lEof` true, and returns 0.
+  // unsaved edits are gone; an array or hash a caller holds (a copy of `aRowOriginal`,
+  // `hRow` or `hOldRow`) is never rewritten: the query takes new ones instead. Returns the
+  // new `nRecNo`. No result held: reports 9014, sets `nRecNo` 0 and `lEof` true, and
+  // returns 0.
   std::int64_t GetRow(const Value& nRow = {});
 
-  // Moves `nRows` rows (nil: 1; may be negative) with GetRow. When the read found a result
+  // Moves `nRows` rows (nil: 1; may be negative; a move past either end of the 64-bit
+  // range stops at that end, so it lands on the first or last row) with GetRow. When the
+  // read found a result
   // and `nRows` is not 0: calls `bEof` (with the query) when `lEof` is set, then `bBof`
   // when `lBof` is set. Returns the rows actually moved (new `nRecNo` minus old).
   std::int64_t Skip(const Value& nRows = {});
@@ -188,10 +197,12 @@ class TKestrelQry : public Object {
 
   // Writes `uValue` into `hRow` for a column (position or name; 9012 for a name that no
   // column has). Accepted when `hRow` holds nil for the column or a value of the same
-  // kind; a text is stored trimmed and escaped with the connection's escape (MYSQLESCAPE),
-  // ready to go between quotes in SQL. Returns the value stored; nil when nothing was
-  // stored: another kind reports 9026, a position outside 1 to FCount() reports nothing.
-  // `hOldRow` is never touched.
+  // kind; a text is stored trimmed and never escaped (FieldGet by name reads it back as it
+  // was put; a statement built from the buffers escapes it with the connection's escape).
+  // Returns the value stored; nil when nothing was stored: another kind reports 9026, a
+  // position outside 1 to FCount() reports nothing. `hOldRow` is never touched; a `hRow`
+  // that a caller holds a copy of is replaced by a hash of the query's own first, so the
+  // caller's copy keeps what it held.
   Value FieldPut(const Value& uField = {}, const Value& uValue = {});
 
   // The position (1 to FCount()) of the first column whose name equals `cName` without
@@ -201,7 +212,9 @@ class TKestrelQry : public Object {
   // The column's name; "" after reporting 9011 when `nField` is outside 1 to FCount().
   std::string FieldName(const Value& nField = {});
 
-  // Defined width, decimals (0 out of range), one-letter value type ("U" out of range)
+  // Defined width in characters (the byte length of `aStructure`'s element 5 divided by
+  // the most bytes a character of the column's character set takes: a VARCHAR(20) in
+  // utf8mb4 gives 20), decimals (0 out of range), one-letter value type ("U" out of range)
   // and the server's type code (a number; the text "U" out of range) of a column given by
   // position or name (9012 for a name that no column has).
   std::int64_t FieldLen(const Value& uField = {});
@@ -218,14 +231,16 @@ class TKestrelQry : public Object {
   //   "C", "T"  a text right-padded with blanks to the pad width (never shortened)
   //   "U"  nil
   // BIT columns arrive as raw bytes and read as the unsigned big-endian number they hold.
-  // The pad width is the larger of the column's defined width and its widest value, at most
-  // 65535, while K_SETPADRIGHT() is on, else 0. Nil for `nField` outside 1 to FCount().
+  // The pad width is the larger of the column's defined width and its widest value, both
+  // in characters (see FieldLen), at most 65535, while K_SETPADRIGHT() is on, else 0; a
+  // UTF-8 text counts its code points. Nil for `nField` outside 1 to FCount().
   Value VerifyValue(const Value& nField = {}, const Value& uValue = {});
 
   // ---- Row copies ----------------------------------------------------------------------
 
   // Moves to `nRow` first when it is not nil and differs from `nRecNo` (GoTo), then makes a
-  // row object of the query's buffers, attaches it as `oRow` and returns it.
+  // row object of the query's buffers, attaches it as `oRow` and returns the row's owning
+  // pointer, which keeps the query alive too.
   std::shared_ptr<TKestrelRow> GetRowObj(const Value& nRow = {});
 
   // The rows from the current one to the last, each an array of `hRow`'s values (as held)
@@ -248,8 +263,9 @@ class TKestrelQry : public Object {
   Value aStructure;        // array of nine-element column descriptions; nil before the first load
   Array aOldRow;           // not used by the library
   Value aRowOriginal;      // the current row as fetched: one text per column, NULL as "";
-                           // nil before the first row read. The array is refilled in place
-                           // at every row read: Clone() it to keep a row. Never change it.
+                           // nil before the first row read. A copy a caller keeps holds
+                           // its row for good: a row read refills the array only while
+                           // no one else holds it. Never change it.
   Closure bBof;            // called by Skip when a move ends at the beginning
   Closure bEof;            // called by Skip when a move ends at the end
   Closure bOnFillArray;    // per-row callback of FillArray
@@ -281,7 +297,8 @@ class TKestrelQry : public Object {
   Value nMaxPages;         // paging
   Value nCurrentLimit;     // paging
   std::shared_ptr<TKestrelSrv> oServer;  // the server this query runs on
-  std::shared_ptr<TKestrelRow> oRow;     // the attached row object
+  std::shared_ptr<TKestrelRow> oRow;     // the attached row object (keeps it, not the
+                                         // query, alive; see kestrel/tkestrow.hpp)
 
   const MethodTable& Methods() const override;
 
@@ -297,18 +314,18 @@ class TKestrelQry : public Object {
   Value OnError(std::string_view message, const Args& args) override;
 
  private:
-  void Report(int code);
   void LoadStoredResult(bool caseSensitive);
   void PrepareBuffers();
-  void StoreFetchedRow(bool pad);
   std::int64_t FieldToNum(const Value& uField);
   void SetData(const Value& uField, const Value& uValue);
-  const detail::ColumnPlan* Column(std::int64_t position) const;
   const Value& Description(std::int64_t position, std::size_t element) const;
   Value Self();
+  // The state the query's internal units share (library/query_state.hpp).
+  detail::QueryState& State() { return *state_; }
 
-  std::unique_ptr<detail::QueryRows> rows_;  // per-load column plans and the row read last
-  bool split_ = false;                       // BuildDatas has run on this query
+  std::unique_ptr<detail::QueryState> state_;
+  bool split_ = false;                // the clause members hold the split of the text
+  bool ranWithoutResultSet_ = false;  // the statement loaded last gave no result set
 };
 
 // What oQuery's VerifyValue gives for `nField` and `uValue`; nil when `oQuery` is no query.

@@ -8,9 +8,11 @@
 // and no column of its copy goes on to the query, with at most its first argument: a row
 // object can stand in for its query.
 //
-// Ownership: the row object returned by `New` or by the query's GetRowObj keeps its query
-// alive. The query's own reference to its attached row (`oRow`) does not keep the query
-// alive, so a query and its row object never hold each other.
+// Ownership: every pointer to a row object that the library hands out (`New`, the query's
+// GetRowObj, and the row's own shared_from_this()) shares one control block, which keeps
+// the row object and its query alive. The query's own reference to its attached row
+// (`oRow`) keeps the row object alive but not the query, so a query and its row object
+// never hold each other; a copy of `oRow` is such a reference too.
 // Not thread-safe: a row object stays on its query's thread.
 #pragma once
 
@@ -52,8 +54,9 @@ class TKestrelRow : public Object {
   TKestrelRow() = default;
 
   // Column properties of the copy: with a first argument that is not nil and a key
-  // "_" + name in `uRow`, stores it there (a text escaped with the query's connection
-  // escape, neither trimmed nor kind-tested) and returns it as it came; without one,
+  // "_" + name in `uRow`, stores it there as it came (neither escaped, trimmed nor
+  // kind-tested; a `uRow` that a caller holds a copy of is replaced by a hash of the row's
+  // own first) and returns it; without one,
   // returns `uRow`'s value as held. Any other message goes to the query ("_name" for an
   // assignment), with the first argument when it is not nil, and its answer is returned.
   Value OnError(std::string_view message, const Args& args) override;
@@ -61,11 +64,13 @@ class TKestrelRow : public Object {
  private:
   friend class TKestrelQry;
 
-  // A row object of `query`'s buffers owned only by the returned pointer (the query's
-  // `oRow` holds it this way).
-  static std::shared_ptr<TKestrelRow> Detached(const std::shared_ptr<TKestrelQry>& query);
-  // A pointer to `row` that also keeps its query alive (what callers are given).
-  static std::shared_ptr<TKestrelRow> HoldingQuery(const std::shared_ptr<TKestrelRow>& row);
+  // A new row object of `query`'s buffers, held by a reference that does not keep the
+  // query alive (the query's `oRow` holds it this way).
+  static std::shared_ptr<TKestrelRow> Attached(const std::shared_ptr<TKestrelQry>& query);
+  // The owning pointer of the row that `attached` refers to: the one that the row's
+  // shared_from_this() gives while any is held, else a new one; it keeps the row and its
+  // query alive.
+  static std::shared_ptr<TKestrelRow> Owning(const std::shared_ptr<TKestrelRow>& attached);
 };
 
 }  // namespace kestrel

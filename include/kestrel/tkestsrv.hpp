@@ -21,7 +21,7 @@
 //
 // Passwords: `cPassword` is held for reconnecting and never written to an error object; a
 // text that goes into an error object has the literal after IDENTIFIED BY and PASSWORD(
-// replaced by '***'.
+// replaced by '***', and every occurrence of a password of the statement sent last masked.
 //
 // Queries: the server lists its queries without keeping them alive. A query registers with
 // `AddQuery` and unregisters with `CloseQuery` when it ends, or when it is destroyed without
@@ -323,6 +323,10 @@ class TKestrelSrv : public Object {
 
   bool reconnecting_ = false;
   bool lostReportedInReconnect_ = false;
+  std::vector<std::string> statementPasswords_;  // passwords of the statement sent last, masked in errors
+
+  friend Value KESTREL_DEFERROR(const std::shared_ptr<TKestrelSrv>& oServer, const Value& nError,
+                                const Value& lInternal, const Value& cExtra);
 };
 
 // Builds the error object of a failure and hands it to the current error handler; returns
@@ -330,7 +334,9 @@ class TKestrelSrv : public Object {
 // true: subsystem "TKESTREL", description "Internal Error"; else subsystem "MYSQL" and the
 // error text of `oServer`'s connection ("" when `oServer` is nullptr or has no
 // connection). The description goes on with one blank and `cExtra` ("" when nil or no
-// text), password literals masked. General code 0, subcode `nError`, severity 2, operation
+// text). In both texts password literals are masked, and so is every occurrence of a
+// password that the statement `oServer` sent last holds (the server's text may quote the
+// statement from the password on). General code 0, subcode `nError`, severity 2, operation
 // "", neither retry, default nor substitution allowed.
 Value KESTREL_DEFERROR(const std::shared_ptr<TKestrelSrv>& oServer = nullptr, const Value& nError = {},
                        const Value& lInternal = {}, const Value& cExtra = {});

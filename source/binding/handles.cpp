@@ -1,5 +1,6 @@
 #include "handles.hpp"
 
+#include "column_charsets.hpp"
 #include "kestrel/binding.hpp"
 
 namespace kestrel::binding {
@@ -23,9 +24,9 @@ Handle returnConnection(MYSQL* mysql, bool connected) {
   return Handle(kConnectionKind, new Connection{mysql, connected}, releaseConnection);
 }
 
-Handle returnResult(MYSQL_RES* result) {
+Handle returnResult(MYSQL_RES* result, MYSQL* mysql) {
   if (!result) return Handle();
-  return Handle(kResultKind, new StoredResult(result), releaseResult);
+  return Handle(kResultKind, new StoredResult(result, ColumnCharsetsOf(mysql, result)), releaseResult);
 }
 
 Connection* connectionParam(const Value& arg) {

@@ -25,9 +25,9 @@ struct Connection {
 // A connection handle for `mysql` (which it then owns); the empty handle for nullptr.
 Handle returnConnection(MYSQL* mysql, bool connected);
 
-// A result handle for `result` (which it then owns), with its row index built; the empty
-// handle for nullptr.
-Handle returnResult(MYSQL_RES* result);
+// A result handle for `result` (which it then owns and which `mysql` produced), with its
+// row index and its columns' character sets; the empty handle for nullptr.
+Handle returnResult(MYSQL_RES* result, MYSQL* mysql);
 
 // The connection held by `arg` when it is a connection handle holding one, else nullptr
 // (nil, a missing argument, the empty handle, a result handle, any other value).

@@ -39,14 +39,14 @@ Array ListNames(const Value& hMysql, const Value& cMask, const char* show) {
 
 Handle MYSQLSTORERESULT(const Value& hMysql) {
   MYSQL* mysql = binding::mysqlParam(hMysql);
-  return mysql ? binding::returnResult(mysql_store_result(mysql)) : Handle();
+  return mysql ? binding::returnResult(mysql_store_result(mysql), mysql) : Handle();
 }
 
 Handle MYSQLLISTFIELDS(const Value& hMysql, const Value& cTable, const Value& cMask) {
   MYSQL* mysql = binding::mysqlParam(hMysql);
   if (!mysql) return Handle();
   return binding::returnResult(
-      mysql_list_fields(mysql, binding::TextOrEmpty(cTable).c_str(), binding::TextOrNone(cMask)));
+      mysql_list_fields(mysql, binding::TextOrEmpty(cTable).c_str(), binding::TextOrNone(cMask)), mysql);
 }
 
 std::int64_t MYSQLNUMROWS(const Value& hResult) {

@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "arguments.hpp"
-#include "fetch_row_nulls.hpp"
 #include "handles.hpp"
+#include "result_access.hpp"
 #include "kestrel/binding.hpp"
 
 namespace kestrel {
@@ -56,7 +56,7 @@ Array MYSQLFETCHROW(const Value& hResult, const Value& nCols) {
   return result ? FetchRow(*result, count) : Array::OfLength(count);
 }
 
-bool binding::FetchRowWithNulls(const Value& hResult, NullMarkedRow& row) {
+bool result_access::FetchRowWithNulls(const Value& hResult, NullMarkedRow& row) {
   binding::StoredResult* result = binding::resultParam(hResult);
   if (!result) return false;
   const MYSQL_ROW values = mysql_fetch_row(result->get());

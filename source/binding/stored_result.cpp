@@ -2,7 +2,8 @@
 
 namespace kestrel::binding {
 
-StoredResult::StoredResult(MYSQL_RES* result) : result_(result) {
+StoredResult::StoredResult(MYSQL_RES* result, std::vector<result_access::ColumnCharset> charsets)
+    : result_(result), charsets_(std::move(charsets)) {
   const std::uint64_t count = mysql_num_rows(result_);
   if (count == 0) return;
   rows_.reserve(count);

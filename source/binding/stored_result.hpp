@@ -12,14 +12,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "result_access.hpp"
 #include "kestrel/value.hpp"
 
 namespace kestrel::binding {
 
 class StoredResult {
  public:
-  // Takes `result` (not null) and indexes its rows; the cursor stays at the first row.
-  explicit StoredResult(MYSQL_RES* result);
+  // Takes `result` (not null) with the character sets of its columns and indexes its rows;
+  // the cursor stays at the first row.
+  StoredResult(MYSQL_RES* result, std::vector<result_access::ColumnCharset> charsets);
   ~StoredResult();
   StoredResult(const StoredResult&) = delete;
   StoredResult& operator=(const StoredResult&) = delete;
@@ -36,6 +38,9 @@ class StoredResult {
   // the last row, so that the next fetch gives no row.
   void Seek(std::uint64_t row);
 
+  // The character set of every column, in result order.
+  const std::vector<result_access::ColumnCharset>& Charsets() const { return charsets_; }
+
   // The row array that the last fetch handed out. When no one else holds it any more, the
   // next fetch fills it again in place instead of allocating a new one.
   Array& SpareRow() { return spareRow_; }
@@ -43,6 +48,7 @@ class StoredResult {
  private:
   MYSQL_RES* result_;
   std::vector<MYSQL_ROW_OFFSET> rows_;
+  std::vector<result_access::ColumnCharset> charsets_;
   Array spareRow_;
 };
 

@@ -1,7 +1,6 @@
 #include "kestrel/library_settings.hpp"
 
 #include "kestrel/text.hpp"
-#include "sql_literals.hpp"
 
 namespace kestrel {
 
@@ -24,20 +23,6 @@ bool Change(bool& setting, const Value& lOnOff) {
   return before;
 }
 
-
-void LowerOutsideQuotes(std::string& text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const char c = text[i];
-    if (detail::IsSqlQuote(c)) {
-      i = detail::QuotedEnd(text, i);
-      continue;
-    }
-    text[i] = LowerChar(c);
-    ++i;
-  }
-}
-
 }  // namespace
 
 bool K_SETCASESENSITIVE() { return TheSettings().caseSensitive; }
@@ -50,9 +35,8 @@ bool K_LOGICALVALUE() { return TheSettings().logicalValues; }
 bool K_LOGICALVALUE(const Value& lOnOff) { return Change(TheSettings().logicalValues, lOnOff); }
 
 std::string K_LOWERCASE(const Value& cName) {
-  std::string name = AllTrim(cName.AsText());
-  if (!TheSettings().caseSensitive) LowerOutsideQuotes(name);
-  return name;
+  const std::string name = AllTrim(cName.AsText());
+  return TheSettings().caseSensitive ? name : Lower(name);
 }
 
 }  // namespace kestrel

@@ -7,6 +7,7 @@
 #include "kestrel/number_text.hpp"
 #include "kestrel/sql_values.hpp"
 #include "kestrel/text.hpp"
+#include "sql_literals.hpp"
 #include "sql_names.hpp"
 
 namespace kestrel {
@@ -20,6 +21,13 @@ Array AsList(const Value& value) {
   return Array();
 }
 
+// `sql` lower-cased outside literals, backquoted names and comments, while the
+// case-sensitive setting is off; unchanged while it is on.
+std::string CaseOfNames(std::string sql) {
+  if (!K_SETCASESENSITIVE()) detail::LowerSqlOutsideQuotes(sql);
+  return sql;
+}
+
 // A clause part as it goes into the statement; "" when the clause is left out.
 std::string ClausePart(const Value& part) {
   if (part.IsNumber()) return AllTrim(NumberText(part.AsNumber()));
@@ -27,10 +35,8 @@ std::string ClausePart(const Value& part) {
   return "";
 }
 
-void AddClause(std::string& sql, std::string_view keyword, const Value& part) {
-  const std::string text = ClausePart(part);
-  if (text.empty()) return;
-  sql.append(keyword).append(text);
+void AddClause(std::string& sql, std::string_view keyword, const std::string& text) {
+  if (!text.empty()) sql.append(keyword).append(text);
 }
 
 std::string InsertValue(const Value& value, bool noEscape) {
@@ -71,7 +77,7 @@ std::string SQLSTRINGFROMARRAY(const Value& aNames) {
   const Array names = AsList(aNames);
   for (std::size_t i = 1; i <= names.Len(); ++i) {
     if (i > 1) out += ", ";
-    out += K_LOWERCASE(names[i]);
+    out += CaseOfNames(AllTrim(names[i].AsText()));
   }
   return out;
 }
@@ -98,15 +104,15 @@ std::string BUILDQUERY(const Value& aColumns, const Value& aTables, const Value&
   std::string sql = "SELECT ";
   sql += IsBlank(columns) ? "*" : columns;
   if (!AsList(aTables).Empty()) sql.append(" FROM ").append(SQLSTRINGFROMARRAY(aTables));
-  AddClause(sql, " WHERE ", cWhere);
-  const std::string group = ClausePart(cGroup);
+  AddClause(sql, " WHERE ", CaseOfNames(ClausePart(cWhere)));
+  const std::string group = CaseOfNames(ClausePart(cGroup));
   if (!group.empty()) {
     sql.append(" GROUP BY ").append(group);
     if (lWithRollUp.AsLogical()) sql += " WITH ROLLUP";
   }
-  AddClause(sql, " HAVING ", cHaving);
-  AddClause(sql, " ORDER BY ", cOrder);
-  AddClause(sql, " LIMIT ", cLimit);
+  AddClause(sql, " HAVING ", CaseOfNames(ClausePart(cHaving)));
+  AddClause(sql, " ORDER BY ", CaseOfNames(ClausePart(cOrder)));
+  AddClause(sql, " LIMIT ", ClausePart(cLimit));
   return sql;
 }
 

@@ -6,7 +6,7 @@
 #include "kestrel/text.hpp"
 #include "kestrel/tkestrow.hpp"
 #include "kestrel/tkestsrv.hpp"
-#include "tkestqry_columns.hpp"
+#include "query_state.hpp"
 
 namespace kestrel {
 
@@ -36,7 +36,7 @@ std::shared_ptr<TKestrelQry> TKestrelQry::New(const Value& cQuery, const Value& 
   return query;
 }
 
-TKestrelQry::TKestrelQry() : rows_(std::make_unique<detail::QueryRows>()) {}
+TKestrelQry::TKestrelQry() : state_(std::make_unique<detail::QueryState>(*this)) {}
 
 TKestrelQry::~TKestrelQry() {
   if (oServer) oServer->CloseQuery(nQryId);
@@ -54,8 +54,6 @@ bool TKestrelQry::IsCommand() const {
 }
 
 void TKestrelQry::CheckError(const Value& nError) { oServer->CheckError(nError); }
-
-void TKestrelQry::Report(int code) { oServer->ReportInternal(code); }
 
 Value TKestrelQry::Self() { return Value(std::static_pointer_cast<TKestrelQry>(shared_from_this())); }
 

@@ -26,14 +26,31 @@ Number BitNumber(std::string_view bytes) {
   return Number::Real(static_cast<double>(value), 0);
 }
 
+// The length of `text` in characters: its code points when it is UTF-8, else its bytes.
+std::size_t CharacterLength(std::string_view text, bool utf8) {
+  if (!utf8) return text.size();
+  std::size_t count = 0;
+  for (unsigned char byte : text) count += (byte & 0xC0) != 0x80;
+  return count;
+}
+
 // Copies `text` into `out`, reusing the storage of a text `out` already holds, and pads it
-// with blanks to `width`.
-void AssignPadded(std::string_view text, std::size_t width, Value& out) {
+// with blanks to `width` characters.
+void AssignPadded(std::string_view text, std::size_t width, bool utf8, Value& out) {
   if (!out.IsText()) out = std::string();
   std::string& target = out.Text();
-  target.reserve(std::max(width, text.size()));
+  const std::size_t length = CharacterLength(text, utf8);
+  const std::size_t blanks = length < width ? width - length : 0;
+  target.reserve(text.size() + blanks);
   target.assign(text);
-  if (target.size() < width) target.resize(width, ' ');
+  target.append(blanks, ' ');
+}
+
+// A byte length of a description (a signed 32-bit number) in characters of
+// `bytesPerCharacter` bytes, as a signed 32-bit number again.
+std::int64_t CharacterWidth(const Value& bytes, unsigned bytesPerCharacter) {
+  const auto length = static_cast<std::uint32_t>(bytes.AsNumber().AsInt());
+  return static_cast<std::int32_t>(length / std::max(1u, bytesPerCharacter));
 }
 
 Number NumericValue(const ColumnPlan& column, const Value& text) {
@@ -44,18 +61,23 @@ Number DefaultNumber(const ColumnPlan& column) { return Val(column.defaultValue.
 
 }  // namespace
 
-std::vector<ColumnPlan> PlanColumns(const Array& aStructure) {
+std::vector<ColumnPlan> PlanColumns(const Array& aStructure,
+                                    const std::vector<result_access::ColumnCharset>& charsets) {
   std::vector<ColumnPlan> columns;
   columns.reserve(aStructure.Len());
   for (const Value& description : aStructure) {
     const Array& element = description.AsArray();
+    const result_access::ColumnCharset charset =
+        columns.size() < charsets.size() ? charsets[columns.size()] : result_access::ColumnCharset();
     ColumnPlan column;
     column.name = element[1].AsText();
     column.key = "_" + column.name;
     column.defaultValue = element[3];
     column.bit = element[4].AsNumber().AsInt() == kBitTypeCode;
-    const std::int64_t width = std::max(element[5].AsNumber().AsInt(), element[6].AsNumber().AsInt());
-    column.padWidth = static_cast<std::size_t>(std::clamp<std::int64_t>(width, 0, kMaxPadWidth));
+    column.utf8 = charset.utf8;
+    column.width = CharacterWidth(element[5], charset.bytesPerCharacter);
+    const std::int64_t widest = CharacterWidth(element[6], charset.bytesPerCharacter);
+    column.padWidth = static_cast<std::size_t>(std::clamp<std::int64_t>(std::max(column.width, widest), 0, kMaxPadWidth));
     const std::string& letter = element[9].AsText();
     column.letter = letter.empty() ? 'U' : letter.front();
     columns.push_back(std::move(column));
@@ -91,7 +113,7 @@ void ConvertInto(const ColumnPlan& column, const Value& value, bool pad, Value& 
     case 'T': {
       const Value& source = value.IsNil() ? column.defaultValue : value;
       if (source.IsText()) {
-        AssignPadded(source.AsText(), pad ? column.padWidth : 0, out);
+        AssignPadded(source.AsText(), pad ? column.padWidth : 0, column.utf8, out);
       } else {
         out = source;
       }
@@ -101,40 +123,8 @@ void ConvertInto(const ColumnPlan& column, const Value& value, bool pad, Value& 
   }
 }
 
-namespace {
-
-bool SameKey(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-Value* BufferSlot::Find(Hash& buffer, const std::string& key) {
-  const Hash::Entries& entries = buffer.entries();
-  if (index_ >= entries.size() || !SameKey(entries[index_].first, key)) {
-    const Value* slot = buffer.Find(key);
-    if (!slot) return nullptr;
-    for (index_ = 0; &entries[index_].second != slot; ++index_) {
-    }
-  }
-  // The buffer itself is not const: only its entries are reached through a const view.
-  return const_cast<Value*>(&entries[index_].second);
-}
-
-Value& BufferSlot::In(Hash& buffer, const std::string& key) {
-  if (Value* held = Find(buffer, key)) return *held;
-  buffer.Set(key, Value());
-  return *Find(buffer, key);
-}
-
-void QueryRows::Plan(const Array& aStructure) {
-  columns = PlanColumns(aStructure);
-  rowSlots.assign(columns.size(), BufferSlot());
-  oldRowSlots.assign(columns.size(), BufferSlot());
+void Unshare(Hash& buffer) {
+  if (buffer.UseCount() > 1) buffer = buffer.DeepCopy();
 }
 
 }  // namespace kestrel::detail

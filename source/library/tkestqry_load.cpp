@@ -1,6 +1,7 @@
 // TKestrelQry: loading results, the clause members and rebuilding the statement.
 #include <algorithm>
 
+#include "result_access.hpp"
 #include "kestrel/binding.hpp"
 #include "kestrel/library_settings.hpp"
 #include "kestrel/number_text.hpp"
@@ -8,7 +9,7 @@
 #include "kestrel/text.hpp"
 #include "kestrel/tkestqry.hpp"
 #include "kestrel/tkestsrv.hpp"
-#include "tkestqry_columns.hpp"
+#include "query_state.hpp"
 #include "tkestqry_splitter.hpp"
 
 namespace kestrel {
@@ -54,16 +55,17 @@ void TKestrelQry::LoadNextQuery() {
 void TKestrelQry::LoadStoredResult(bool caseSensitive) {
   hResult = Value();  // the old result goes before the new one is stored
   hResult = MYSQLSTORERESULT(oServer->hMysql);
+  ranWithoutResultSet_ = !HoldsResult(hResult) && MYSQLFIELDCOUNT(oServer->hMysql) == 0;
   if (!HoldsResult(hResult)) {
     lEof = true;
-    if (MYSQLFIELDCOUNT(oServer->hMysql) > 0) oServer->CheckError();
+    if (!ranWithoutResultSet_) oServer->CheckError();
     return;
   }
   aStructure = MYSQLRESULTSTRUCTURE(hResult, caseSensitive, K_LOGICALVALUE());
   nRecCount = MYSQLNUMROWS(hResult);
   nRecNo = std::max<std::int64_t>(1, nRecNo);
   nFCount = static_cast<std::int64_t>(aStructure.AsArray().Len());
-  rows_->Plan(aStructure.AsArray());
+  state_->Plan(aStructure.AsArray(), result_access::ColumnCharsets(hResult));
   PrepareBuffers();
   GetRow();
 }
@@ -78,9 +80,8 @@ void TKestrelQry::PrepareBuffers() {
 void TKestrelQry::BuildDatas(const Value& text) {
   const Value& source = text.IsNil() ? cQuery : text;
   if (!source.IsText()) return;
-  split_ = true;
   detail::SelectClauses clauses{aColumns, aTables, cWhere, cGroup, cHaving, cOrder, cLimit};
-  detail::SplitSelect(source.AsText(), lPagination, clauses);
+  split_ = detail::SplitSelect(source.AsText(), clauses);
 }
 
 std::string TKestrelQry::BuildQuery(const Value& columns, const Value& tables, const Value& where,
@@ -98,7 +99,7 @@ std::string TKestrelQry::BuildQuery(const Value& columns, const Value& tables, c
 
 std::string TKestrelQry::Refresh(const Value& lBuildDatas) {
   if (!split_ && !IsEmpty(cQuery)) {
-    LoadQuery(Value(true));
+    if (!ranWithoutResultSet_) LoadQuery(Value(true));
     return cQuery.AsText();
   }
   cQuery = BUILDQUERY(aColumns, aTables, cWhere, cGroup, cHaving, cOrder, cLimit);

@@ -1,10 +1,11 @@
 // TKestrelQry: the cursor over the stored result and the reading of rows.
-#include "fetch_row_nulls.hpp"
+#include <limits>
+
 #include "kestrel/binding.hpp"
 #include "kestrel/internal_errors.hpp"
 #include "kestrel/library_settings.hpp"
 #include "kestrel/tkestqry.hpp"
-#include "tkestqry_columns.hpp"
+#include "query_state.hpp"
 
 namespace kestrel {
 
@@ -16,6 +17,15 @@ std::int64_t IntegerOr(const Value& value, std::int64_t fallback) {
   return value.IsNil() ? fallback : value.AsNumber().AsInt();
 }
 
+// `a` + `b`, saturated to the range of a 64-bit integer.
+std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
+  std::int64_t sum = 0;
+  if (__builtin_add_overflow(a, b, &sum)) {
+    return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+  }
+  return sum;
+}
+
 }  // namespace
 
 std::int64_t TKestrelQry::GetRow(const Value& nRow) {
@@ -23,7 +33,7 @@ std::int64_t TKestrelQry::GetRow(const Value& nRow) {
   if (!HoldsResult(hResult)) {
     nRecNo = 0;
     lEof = true;
-    Report(kErrNoResult);
+    state_->Report(kErrNoResult);
     return 0;
   }
   if (nRecCount < 1) {
@@ -42,33 +52,14 @@ std::int64_t TKestrelQry::GetRow(const Value& nRow) {
     nRecNo = 1;
   }
   MYSQLDATASEEK(hResult, nRecNo - 1);
-  if (binding::FetchRowWithNulls(hResult, rows_->fetched)) {
-    aRowOriginal = rows_->fetched.values;
-    StoreFetchedRow(K_SETPADRIGHT());
-  } else {
-    aRowOriginal = Array::OfLength(static_cast<std::size_t>(nFCount));
-  }
+  state_->ReadFetched(K_SETPADRIGHT());
   return nRecNo;
-}
-
-// Converts the fetched row straight into the `hOldRow` slots and copies each value into
-// `hRow`, reusing the buffers' text storage; a later column of the same name overwrites an
-// earlier one.
-void TKestrelQry::StoreFetchedRow(bool pad) {
-  detail::QueryRows& rows = *rows_;
-  const Array& fetched = rows.fetched.values;
-  for (std::size_t i = 0; i < rows.columns.size(); ++i) {
-    const detail::ColumnPlan& column = rows.columns[i];
-    Value& loaded = rows.oldRowSlots[i].In(hOldRow, column.key);
-    detail::ConvertInto(column, fetched[i + 1], pad, loaded);
-    rows.rowSlots[i].In(hRow, column.key) = loaded;
-  }
 }
 
 std::int64_t TKestrelQry::Skip(const Value& nRows) {
   const std::int64_t rows = IntegerOr(nRows, 1);
   const std::int64_t start = nRecNo;
-  nRecNo += rows;
+  nRecNo = SaturatingAdd(nRecNo, rows);
   if (GetRow(nRecNo) > 0 && rows != 0) {
     if (lEof && bEof) bEof(Self());
     if (lBof && bBof) bBof(Self());

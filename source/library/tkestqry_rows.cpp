@@ -5,15 +5,15 @@
 #include "kestrel/text.hpp"
 #include "kestrel/tkestqry.hpp"
 #include "kestrel/tkestrow.hpp"
-#include "tkestqry_columns.hpp"
+#include "query_state.hpp"
 
 namespace kestrel {
 
 std::shared_ptr<TKestrelRow> TKestrelQry::GetRowObj(const Value& nRow) {
   if (!nRow.IsNil() && nRow.AsNumber().AsInt() != nRecNo) GoTo(nRow);
   oRow.reset();
-  oRow = TKestrelRow::Detached(std::static_pointer_cast<TKestrelQry>(shared_from_this()));
-  return TKestrelRow::HoldingQuery(oRow);
+  oRow = TKestrelRow::Attached(std::static_pointer_cast<TKestrelQry>(shared_from_this()));
+  return TKestrelRow::Owning(oRow);
 }
 
 Array TKestrelQry::FillArray(const Value& bBlock, const Value& aFields) {
@@ -25,7 +25,7 @@ Array TKestrelQry::FillArray(const Value& bBlock, const Value& aFields) {
       keys.push_back("_" + name.AsText());
     }
   } else {
-    for (const detail::ColumnPlan& column : rows_->columns) keys.push_back(column.key);
+    for (const detail::ColumnPlan& column : state_->Columns()) keys.push_back(column.key);
   }
   Array rows;
   std::int64_t count = 0;
@@ -43,7 +43,7 @@ Array TKestrelQry::FillArray(const Value& bBlock, const Value& aFields) {
 Hash TKestrelQry::FillHRow(const Value& lNil) {
   const bool nils = lNil.AsLogical();
   Hash row;
-  const std::vector<detail::ColumnPlan> columns = rows_->columns;  // a report may reload the query
+  const std::vector<detail::ColumnPlan> columns = state_->Columns();  // a report may reload the query
   for (const detail::ColumnPlan& column : columns) row.Set(column.name, nils ? Value() : FieldGet(column.name));
   return row;
 }

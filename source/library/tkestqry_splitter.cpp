@@ -1,9 +1,12 @@
 #include "tkestqry_splitter.hpp"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "kestrel/number_text.hpp"
 #include "kestrel/text.hpp"
 #include "sql_literals.hpp"
 
@@ -11,218 +14,230 @@ namespace kestrel::detail {
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+// Words that matter to the splitter. The clause keywords come first, in the order their
+// clauses take in a SELECT.
+enum class Word { Select, From, Where, Group, Having, Order, Limit, By, Desc, Asc, Foreign, Other };
 
+constexpr bool IsClause(Word word) { return word <= Word::Limit; }
 
-std::size_t SkipToLineEnd(std::string_view text, std::size_t pos) {
-  const std::size_t end = text.find('\n', pos);
-  return end == std::string_view::npos ? text.size() : end;
-}
-
-bool StartsLineComment(std::string_view text, std::size_t pos) {
-  if (text[pos] == '#') return true;
-  return text.substr(pos, 2) == "--" && (pos + 2 == text.size() || IsSpace(text[pos + 2]));
-}
-
-// End of the comment that starts at `pos`, or `pos` itself when none starts there.
-std::size_t SkipComment(std::string_view text, std::size_t pos) {
-  if (StartsLineComment(text, pos)) return SkipToLineEnd(text, pos);
-  if (text.substr(pos, 2) == "/*") {
-    const std::size_t close = text.find("*/", pos + 2);
-    return close == std::string_view::npos ? text.size() : close + 2;
+Word WordOf(std::string_view name) {
+  static constexpr std::array<std::pair<std::string_view, Word>, 17> kWords{{
+      {"SELECT", Word::Select},     {"FROM", Word::From},   {"WHERE", Word::Where},
+      {"GROUP", Word::Group},       {"HAVING", Word::Having}, {"ORDER", Word::Order},
+      {"LIMIT", Word::Limit},       {"BY", Word::By},       {"DESC", Word::Desc},
+      {"ASC", Word::Asc},           {"UNION", Word::Foreign}, {"INTERSECT", Word::Foreign},
+      {"EXCEPT", Word::Foreign},    {"FOR", Word::Foreign}, {"LOCK", Word::Foreign},
+      {"INTO", Word::Foreign},      {"PROCEDURE", Word::Foreign},
+  }};
+  if (name.size() > 9) return Word::Other;
+  const std::string upper = Upper(name);
+  for (const auto& [text, word] : kWords) {
+    if (upper == text) return word;
   }
-  return pos;
+  return Word::Other;
 }
 
-std::size_t SkipOpaque(std::string_view text, std::size_t pos);
+bool IsNameChar(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || IsDigit(c) || u == '_' || u == '$' ||
+         u >= 0x80;
+}
+
+std::size_t OpaqueEnd(std::string_view text, std::size_t pos);
 
 // End of the parenthesised group opened at `pos`; the text's end when it is not closed.
-std::size_t SkipParentheses(std::string_view text, std::size_t pos) {
+std::size_t GroupEnd(std::string_view text, std::size_t pos) {
   int depth = 0;
   std::size_t i = pos;
   while (i < text.size()) {
-    const std::size_t opaqueEnd = text[i] == '(' || text[i] == ')' ? i : SkipOpaque(text, i);
-    if (opaqueEnd > i) {
-      i = opaqueEnd;
-      continue;
+    const char c = text[i];
+    if (c == '(' || c == ')') {
+      depth += c == '(' ? 1 : -1;
+      ++i;
+      if (depth == 0) return i;
+    } else if (const std::size_t end = std::max(OpaqueEnd(text, i), CommentEnd(text, i)); end > i) {
+      i = end;
+    } else {
+      ++i;
     }
-    if (text[i] == '(') ++depth;
-    if (text[i] == ')' && --depth == 0) return i + 1;
-    ++i;
   }
   return text.size();
 }
 
-// End of the literal or parenthesised group that starts at `pos`, or `pos` itself.
-std::size_t SkipLiteralOrGroup(std::string_view text, std::size_t pos) {
+// End of the executable comment opened at `pos`: its first "*/" outside quoted parts.
+std::size_t ExecutableCommentEnd(std::string_view text, std::size_t pos) {
+  std::size_t i = pos + 3;
+  while (i < text.size()) {
+    if (IsSqlQuote(text[i])) {
+      i = QuotedEnd(text, i);
+    } else if (text.substr(i, 2) == "*/") {
+      return i + 2;
+    } else {
+      ++i;
+    }
+  }
+  return text.size();
+}
+
+// End of the opaque part (quoted part, parenthesised group, executable comment) that starts
+// at `pos`, or `pos` itself when none starts there.
+std::size_t OpaqueEnd(std::string_view text, std::size_t pos) {
   const char c = text[pos];
   if (IsSqlQuote(c)) return QuotedEnd(text, pos);
-  if (c == '(') return SkipParentheses(text, pos);
+  if (c == '(') return GroupEnd(text, pos);
+  if (IsExecutableCommentAt(text, pos)) return ExecutableCommentEnd(text, pos);
   return pos;
 }
 
-// End of the opaque part (literal, comment, parenthesised group) that starts at `pos`, or
-// `pos` itself when none starts there.
-std::size_t SkipOpaque(std::string_view text, std::size_t pos) {
-  const std::size_t end = SkipLiteralOrGroup(text, pos);
-  return end > pos ? end : SkipComment(text, pos);
-}
+// A word of the text: an opaque part, a run of name characters, or one other character.
+struct Token {
+  std::size_t begin;
+  std::size_t end;
+  Word word;
+};
 
-// The position of the next byte at or after `pos` that is neither white space nor part of
-// a comment.
-std::size_t SkipSeparators(std::string_view text, std::size_t pos) {
-  while (pos < text.size()) {
-    if (IsSpace(text[pos])) {
-      ++pos;
-    } else if (const std::size_t end = SkipComment(text, pos); end > pos) {
-      pos = end;
-    } else {
-      break;
-    }
-  }
-  return pos;
-}
-
-// Calls `visit(i)` for every byte of `text` that stands outside opaque parts.
-template <class Visit>
-void ForEachTopLevelByte(std::string_view text, Visit visit) {
+std::vector<Token> Tokens(std::string_view text) {
+  std::vector<Token> tokens;
   std::size_t i = 0;
   while (i < text.size()) {
-    const std::size_t opaqueEnd = SkipOpaque(text, i);
-    if (opaqueEnd > i) {
-      i = opaqueEnd;
+    if (IsSqlSpace(text[i])) {
+      ++i;
       continue;
     }
-    visit(i);
-    ++i;
+    if (const std::size_t end = CommentEnd(text, i); end > i) {
+      i = end;
+      continue;
+    }
+    const std::size_t begin = i;
+    if (const std::size_t end = OpaqueEnd(text, i); end > i) {
+      i = end;
+      tokens.push_back({begin, i, Word::Other});
+    } else if (IsNameChar(text[i])) {
+      while (i < text.size() && IsNameChar(text[i])) ++i;
+      const bool qualified = begin > 0 && (text[begin - 1] == '.' || text[begin - 1] == '@');
+      tokens.push_back({begin, i, qualified ? Word::Other : WordOf(text.substr(begin, i - begin))});
+    } else {
+      tokens.push_back({begin, ++i, Word::Other});
+    }
   }
+  return tokens;
 }
 
-enum class Keyword { None, Select, Where, Group, Having, Limit, Order, From, Desc, Asc };
+bool IsSemicolon(std::string_view text, const Token& token) { return text.substr(token.begin, token.end - token.begin) == ";"; }
 
-Keyword KeywordOf(std::string_view word) {
-  static constexpr std::array<std::pair<std::string_view, Keyword>, 9> kKeywords{{
-      {"SELECT", Keyword::Select}, {"WHERE", Keyword::Where}, {"GROUP", Keyword::Group},
-      {"HAVING", Keyword::Having}, {"LIMIT", Keyword::Limit}, {"ORDER", Keyword::Order},
-      {"FROM", Keyword::From},     {"DESC", Keyword::Desc},   {"ASC", Keyword::Asc},
-  }};
-  if (word.size() > 6) return Keyword::None;
-  const std::string upper = Upper(word);
-  for (const auto& [name, keyword] : kKeywords) {
-    if (upper == name) return keyword;
+// The tokens of one SELECT that the clause members can hold; nothing when the text is none.
+std::optional<std::vector<Token>> SelectTokens(std::string_view text) {
+  std::vector<Token> tokens = Tokens(text);
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (!IsSemicolon(text, tokens[i])) continue;
+    if (i + 1 < tokens.size()) return std::nullopt;
+    tokens.pop_back();
   }
-  return Keyword::None;
-}
-
-// The text of words [first, last) of `words`, from the start of the first to the end of
-// the last; "" when the range is empty.
-std::string WordsText(std::string_view text, const std::vector<TextSpan>& words, std::size_t first,
-                      std::size_t last) {
-  if (first >= last) return {};
-  return std::string(text.substr(words[first].begin, words[last - 1].end - words[first].begin));
+  if (tokens.empty() || tokens.front().word != Word::Select) return std::nullopt;
+  std::optional<Word> last;
+  for (const Token& token : tokens) {
+    if (token.word == Word::Foreign) return std::nullopt;
+    if (!IsClause(token.word)) continue;
+    if (last && token.word <= *last) return std::nullopt;
+    last = token.word;
+  }
+  return tokens;
 }
 
 class Splitter {
  public:
-  Splitter(std::string_view text, bool pagination, SelectClauses& clauses)
-      : text_(text), pagination_(pagination), clauses_(clauses), words_(SplitWords(text)) {}
+  Splitter(std::string_view text, std::vector<Token> tokens, SelectClauses& clauses)
+      : text_(text), tokens_(std::move(tokens)), clauses_(clauses) {}
 
   void Run() {
     std::size_t i = 0;
-    while (i < words_.size() && KeywordOf(Word(i)) == Keyword::None) ++i;
-    while (i < words_.size()) {
-      const Keyword keyword = KeywordOf(Word(i));
+    while (i < tokens_.size()) {
       std::size_t next = i + 1;
-      while (next < words_.size() && KeywordOf(Word(next)) == Keyword::None) ++next;
-      Apply(keyword, i + 1, next);
+      while (next < tokens_.size() && !IsClause(tokens_[next].word)) ++next;
+      Apply(tokens_[i].word, ClauseStart(i), next);
       i = next;
     }
   }
 
  private:
-  std::string_view Word(std::size_t i) const { return text_.substr(words_[i].begin, words_[i].end - words_[i].begin); }
+  // The first token of the clause whose keyword is token `i`: after its BY for GROUP and ORDER.
+  std::size_t ClauseStart(std::size_t i) const {
+    const Word keyword = tokens_[i].word;
+    const bool takesBy = keyword == Word::Group || keyword == Word::Order;
+    return takesBy && i + 1 < tokens_.size() && tokens_[i + 1].word == Word::By ? i + 2 : i + 1;
+  }
 
-  void Apply(Keyword keyword, std::size_t first, std::size_t last) {
-    const bool skipsBy = keyword == Keyword::Group || keyword == Keyword::Order;
-    const std::string clause = WordsText(text_, words_, skipsBy ? first + 1 : first, last);
+  // The text of tokens [first, last), from the start of the first to the end of the last;
+  // "" when the range is empty.
+  std::string Text(std::size_t first, std::size_t last) const {
+    if (first >= last) return {};
+    return std::string(text_.substr(tokens_[first].begin, tokens_[last - 1].end - tokens_[first].begin));
+  }
+
+  // The ORDER BY text of tokens [first, last), its direction words in upper case.
+  std::string OrderText(std::size_t first, std::size_t last) const {
+    std::string order = Text(first, last);
+    for (std::size_t i = first; i < last; ++i) {
+      const Token& token = tokens_[i];
+      if (token.word != Word::Desc && token.word != Word::Asc) continue;
+      const std::size_t at = token.begin - tokens_[first].begin;
+      order.replace(at, token.end - token.begin, Upper(order.substr(at, token.end - token.begin)));
+    }
+    return order;
+  }
+
+  void Apply(Word keyword, std::size_t first, std::size_t last) {
     switch (keyword) {
-      case Keyword::Select: clauses_.aColumns = SplitTopLevelList(clause); break;
-      case Keyword::From:
-        if (clauses_.aTables.Empty()) clauses_.aTables = SplitTopLevelList(clause);
+      case Word::Select: clauses_.aColumns = SplitTopLevelList(Text(first, last)); break;
+      case Word::From:
+        if (clauses_.aTables.Empty()) clauses_.aTables = SplitTopLevelList(Text(first, last));
         break;
-      case Keyword::Where: FillIfEmpty(clauses_.cWhere, clause); break;
-      case Keyword::Group: FillIfEmpty(clauses_.cGroup, clause); break;
-      case Keyword::Having: FillIfEmpty(clauses_.cHaving, clause); break;
-      case Keyword::Order: orderFilled_ = FillIfEmpty(clauses_.cOrder, clause); break;
-      case Keyword::Limit:
-        FillIfEmpty(clauses_.cLimit, clause);
-        ApplyLimitRule();
+      case Word::Where: FillIfEmpty(clauses_.cWhere, first, last); break;
+      case Word::Group: FillIfEmpty(clauses_.cGroup, first, last); break;
+      case Word::Having: FillIfEmpty(clauses_.cHaving, first, last); break;
+      case Word::Order:
+        if (IsEmpty(clauses_.cOrder)) clauses_.cOrder = OrderText(first, last);
         break;
-      case Keyword::Desc: AppendDirection(" DESC", clause); break;
-      case Keyword::Asc: AppendDirection(" ASC", clause); break;
-      case Keyword::None: break;
+      case Word::Limit: FillIfEmpty(clauses_.cLimit, first, last); break;
+      default: break;
     }
   }
 
-  static bool FillIfEmpty(Value& member, const std::string& clause) {
-    if (!IsEmpty(member)) return false;
-    member = clause;
-    return true;
-  }
-
-  void AppendDirection(std::string_view direction, const std::string& rest) {
-    if (orderFilled_ && !IsEmpty(clauses_.cOrder)) {
-      std::string order = clauses_.cOrder.AsText();
-      order += direction;
-      if (!rest.empty()) order += " " + rest;
-      clauses_.cOrder = std::move(order);
-    }
-    ApplyLimitRule();
-  }
-
-  void ApplyLimitRule() {
-    if (!pagination_ && Val(clauses_.cLimit.AsText()).AsDouble() <= 1) clauses_.cLimit = "";
+  void FillIfEmpty(Value& member, std::size_t first, std::size_t last) const {
+    if (IsEmpty(member)) member = Text(first, last);
   }
 
   std::string_view text_;
-  bool pagination_;
+  std::vector<Token> tokens_;
   SelectClauses& clauses_;
-  std::vector<TextSpan> words_;
-  bool orderFilled_ = false;
 };
 
 }  // namespace
 
-std::vector<TextSpan> SplitWords(std::string_view text) {
-  std::vector<TextSpan> words;
-  std::size_t i = SkipSeparators(text, 0);
-  while (i < text.size()) {
-    const std::size_t begin = i;
-    while (i < text.size() && !IsSpace(text[i]) && SkipComment(text, i) == i) {
-      const std::size_t end = SkipLiteralOrGroup(text, i);
-      i = end > i ? end : i + 1;
-    }
-    words.push_back({begin, i});
-    i = SkipSeparators(text, i);
-  }
-  return words;
-}
-
 Array SplitTopLevelList(std::string_view list) {
   Array pieces;
   std::size_t start = 0;
-  ForEachTopLevelByte(list, [&](std::size_t i) {
+  std::size_t i = 0;
+  while (i < list.size()) {
+    if (const std::size_t end = std::max(OpaqueEnd(list, i), CommentEnd(list, i)); end > i) {
+      i = end;
+      continue;
+    }
     if (list[i] == ',') {
       pieces.Append(std::string(list.substr(start, i - start)));
       start = i + 1;
     }
-  });
+    ++i;
+  }
   pieces.Append(std::string(list.substr(start)));
   return pieces;
 }
 
-void SplitSelect(std::string_view text, bool pagination, SelectClauses& clauses) {
-  Splitter(text, pagination, clauses).Run();
+bool SplitSelect(std::string_view text, SelectClauses& clauses) {
+  std::optional<std::vector<Token>> tokens = SelectTokens(text);
+  if (!tokens) return false;
+  Splitter(text, std::move(*tokens), clauses).Run();
+  return true;
 }
 
 }  // namespace kestrel::detail

@@ -2,20 +2,21 @@
 // table list, WHERE, GROUP BY, HAVING, ORDER BY and LIMIT texts), from which the query
 // later rebuilds its statement with BUILDQUERY.
 //
-// Lexing rules. Words are separated by any run of blanks, tabs, carriage returns, line
-// feeds and comments (/* ... */, and "#" or "-- " to the end of the line). Quoted literals
-// ('...', "..." with backslash and doubled-quote escapes; `...` with doubled backquotes)
-// and everything between balanced parentheses are opaque: they belong to the word they
-// stand in. Nothing inside a literal, a comment or parentheses is a keyword, a word break
-// or a list separator, so a value there never becomes a clause of the rebuilt text. A
-// comment at the end of a clause is left out of the clause text (a line comment could not
-// end its line once the clauses are joined again); one between words stays with its text.
+// Lexing rules (library/sql_literals.hpp). White space and comments separate words. Quoted
+// literals ('...', "..." with backslash and doubled-quote escapes; `...` with doubled
+// backquotes), executable comments (/*! ... */, /*M! ... */) and everything between
+// balanced parentheses are opaque: nothing inside them is a keyword, a word break or a list
+// separator, so a value or a subquery never becomes a clause of the rebuilt text. An opaque
+// part also ends a word: in `WHERE(id>2)ORDER BY id` WHERE and ORDER are keywords. A
+// keyword is a whole word of letters, digits, "_" and "$" (in any letter case) that does not
+// follow "." or "@", so `t.desc` and `@from` are names. A comment at the end of a clause is
+// left out of the clause text (a line comment could not end its line once the clauses are
+// joined again); one between words stays with its text.
 //
 // Internal to the library; pure functions, thread-safe.
 #pragma once
 
 #include <string_view>
-#include <vector>
 
 #include "kestrel/value.hpp"
 
@@ -32,32 +33,27 @@ struct SelectClauses {
   Value& cLimit;
 };
 
-// A piece [begin, end) of a text.
-struct TextSpan {
-  std::size_t begin = 0;
-  std::size_t end = 0;
-};
-
-// The words of `text`, in order (see the lexing rules above).
-std::vector<TextSpan> SplitWords(std::string_view text);
-
-// `list` cut at every comma that stands outside literals, comments and parentheses. The
-// pieces keep their blanks; n such commas give n + 1 pieces, "" gives one empty piece.
+// `list` cut at every comma that stands outside opaque parts and comments. The pieces keep
+// their blanks; n such commas give n + 1 pieces, "" gives one empty piece.
 Array SplitTopLevelList(std::string_view list);
 
-// Splits `text` into `clauses`. Each clause keyword (SELECT, FROM, WHERE, GROUP, HAVING,
-// ORDER, LIMIT, DESC, ASC, in any letter case) counts only as a whole word outside opaque
-// parts; the text up to the next keyword word is its clause, with the word after GROUP and
-// ORDER (their BY) skipped. Effects, in text order:
+// Splits `text` into `clauses` when it is one SELECT that the clauses can hold, so that
+// BUILDQUERY gives back a statement of the same meaning. That is a text whose first word is
+// SELECT, whose clause keywords (SELECT, FROM, WHERE, GROUP, HAVING, ORDER, LIMIT) stand
+// at most once each and in that order, which holds none of the words UNION, INTERSECT,
+// EXCEPT, FOR, LOCK, INTO and PROCEDURE outside opaque parts, and which holds no ";" but
+// one that ends it (only white space and comments after it; that ";" is left out).
+// For such a text, returns true and sets, for each clause keyword, the text from the word
+// after it (after the BY that follows GROUP and ORDER) to the last word before the next
+// keyword:
 //   SELECT  aColumns becomes the clause's top-level list (always);
 //   FROM    aTables becomes the clause's top-level list, while aTables is empty;
-//   WHERE, GROUP, HAVING, ORDER, LIMIT  the member gets the clause text, while it is empty;
-//   DESC, ASC  when an ORDER clause of this same split filled cOrder and it is not empty,
-//           " DESC" (" ASC") and then any text that follows the word before the next
-//           keyword are appended to it.
-// After LIMIT, DESC and ASC: when `pagination` is false and the numeric value of cLimit is
-// at most 1, cLimit becomes "". Members whose clause the text lacks, or that are already
-// filled, keep their values. Text before the first keyword is ignored.
-void SplitSelect(std::string_view text, bool pagination, SelectClauses& clauses);
+//   WHERE, GROUP, HAVING, ORDER, LIMIT  the member gets the clause text, while it is empty.
+// Every LIMIT text is kept ("1", "1, 3", "1 OFFSET 2"); the words DESC and ASC of the ORDER
+// text are written in upper case, those of the GROUP text stay as written. Members whose
+// clause the text lacks, or that are already filled, keep their values.
+// For any other text (a UNION, a WITH, SELECT ... FOR UPDATE, a statement that is no
+// SELECT), returns false and changes no member.
+bool SplitSelect(std::string_view text, SelectClauses& clauses);
 
 }  // namespace kestrel::detail

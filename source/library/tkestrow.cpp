@@ -1,18 +1,19 @@
 // TKestrelRow: a detached copy of a query's row buffers.
 #include "kestrel/tkestrow.hpp"
 
-#include "kestrel/binding.hpp"
 #include "kestrel/text.hpp"
 #include "kestrel/tkestqry.hpp"
 #include "kestrel/tkestsrv.hpp"
+#include "tkestqry_columns.hpp"
 
 namespace kestrel {
 
 namespace {
 
-// The deleter of a row pointer that keeps the row's query alive: the last copy of the
-// pointer lets go of both.
-struct QueryKeeper {
+// The deleter of a row's owning pointer: it holds the row (through the reference the query
+// keeps in `oRow`) and the row's query, and lets go of both when the last owning pointer
+// goes.
+struct RowOwner {
   std::shared_ptr<TKestrelRow> row;
   std::shared_ptr<TKestrelQry> query;
   void operator()(TKestrelRow*) {
@@ -21,24 +22,34 @@ struct QueryKeeper {
   }
 };
 
+// The storage of a row object; references to the row alias it.
+struct RowStorage {
+  std::unique_ptr<TKestrelRow> row;
+};
+
 }  // namespace
 
 std::shared_ptr<TKestrelRow> TKestrelRow::New(const std::shared_ptr<TKestrelQry>& oQuery) {
-  return HoldingQuery(Detached(oQuery));
+  return Owning(Attached(oQuery));
 }
 
-std::shared_ptr<TKestrelRow> TKestrelRow::Detached(const std::shared_ptr<TKestrelQry>& query) {
-  std::shared_ptr<TKestrelRow> row(new TKestrelRow());
-  row->oQuery = query;
-  row->nRecno = query->nRecNo;
-  row->uRow = query->hRow.DeepCopy();
-  row->uOldRow = query->hOldRow.DeepCopy();
-  return row;
+std::shared_ptr<TKestrelRow> TKestrelRow::Attached(const std::shared_ptr<TKestrelQry>& query) {
+  // Made through a storage block, so that this reference leaves shared_from_this() to the
+  // owning pointer.
+  auto storage = std::make_shared<RowStorage>(RowStorage{std::unique_ptr<TKestrelRow>(new TKestrelRow())});
+  TKestrelRow& row = *storage->row;
+  row.oQuery = query;
+  row.nRecno = query->nRecNo;
+  row.uRow = query->hRow.DeepCopy();
+  row.uOldRow = query->hOldRow.DeepCopy();
+  return std::shared_ptr<TKestrelRow>(storage, &row);
 }
 
-std::shared_ptr<TKestrelRow> TKestrelRow::HoldingQuery(const std::shared_ptr<TKestrelRow>& row) {
-  TKestrelRow* object = row.get();
-  return std::shared_ptr<TKestrelRow>(object, QueryKeeper{row, row->oQuery.lock()});
+std::shared_ptr<TKestrelRow> TKestrelRow::Owning(const std::shared_ptr<TKestrelRow>& attached) {
+  if (std::shared_ptr<Object> owning = attached->weak_from_this().lock()) {
+    return std::static_pointer_cast<TKestrelRow>(owning);
+  }
+  return std::shared_ptr<TKestrelRow>(attached.get(), RowOwner{attached, attached->oQuery.lock()});
 }
 
 void TKestrelRow::SetData() {
@@ -53,10 +64,11 @@ Value TKestrelRow::OnError(std::string_view message, const Args& args) {
   const std::string column = Lower(assignment ? message.substr(1) : message);
   const Value& value = Arg(args, 1);
   const std::shared_ptr<TKestrelQry> query = oQuery.lock();
-  if (Value* held = uRow.Find("_" + column)) {
+  const std::string key = "_" + column;
+  if (const Value* held = uRow.Find(key)) {
     if (value.IsNil()) return *held;
-    const Value connection = query && query->oServer ? query->oServer->hMysql : Value();
-    *held = value.IsText() ? Value(MYSQLESCAPE(value, connection)) : value;
+    detail::Unshare(uRow);
+    uRow.Set(key, value);
     return value;
   }
   if (!query) return Object::OnError(message, args);

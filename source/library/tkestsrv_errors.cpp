@@ -1,6 +1,7 @@
 // TKestrelSrv: deciding and reporting failures.
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "kestrel/binding.hpp"
 #include "kestrel/error.hpp"
@@ -69,12 +70,14 @@ void TKestrelSrv::Report(int code, bool internal, const Value& cExtra) {
 Value KESTREL_DEFERROR(const std::shared_ptr<TKestrelSrv>& oServer, const Value& nError,
                        const Value& lInternal, const Value& cExtra) {
   const bool internal = lInternal.AsLogical();
+  const std::vector<std::string> noPasswords;
+  const std::vector<std::string>& passwords = oServer ? oServer->statementPasswords_ : noPasswords;
   // Masked part by part: the server's text quotes a statement back inside quotes of its own.
   std::string description = internal  ? std::string("Internal Error")
-                            : oServer ? detail::MaskPasswords(oServer->ErrorTxt())
+                            : oServer ? detail::MaskPasswords(oServer->ErrorTxt(), passwords)
                                       : std::string();
   description += ' ';
-  description += detail::MaskPasswords(cExtra.AsText());
+  description += detail::MaskPasswords(cExtra.AsText(), passwords);
   Error error(internal ? "TKESTREL" : "MYSQL", static_cast<int>(nError.AsNumber().AsInt()),
               std::move(description));
   return RaiseError(error);

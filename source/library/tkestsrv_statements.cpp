@@ -6,6 +6,7 @@
 #include "kestrel/internal_errors.hpp"
 #include "kestrel/text.hpp"
 #include "kestrel/tkestsrv.hpp"
+#include "secret_mask.hpp"
 #include "statement_observer.hpp"
 
 namespace kestrel {
@@ -17,6 +18,7 @@ bool TKestrelSrv::RunStatement(const Value& cSql, const Value& cExtra) {
   }
   const std::string& sql = cSql.AsText();
   detail::ObserveStatement(sql);
+  statementPasswords_ = detail::PasswordsIn(sql);
   if (MYSQLQUERY(hMysql, cSql, Value(sql.size())) == 0) return true;
   CheckError(Value(), cExtra);
   return false;

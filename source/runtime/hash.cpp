@@ -48,21 +48,38 @@ Value* Hash::Find(std::string_view key) {
   return data_->Matches(it, key) ? &it->second : nullptr;
 }
 
-const Value* Hash::Find(std::string_view key) const { return const_cast<Hash*>(this)->Find(key); }
+const Value* Hash::Find(std::string_view key) const {
+  auto it = data_->LowerBound(key);
+  return data_->Matches(it, key) ? &it->second : nullptr;
+}
 
 const Value& Hash::Get(std::string_view key) const {
   const Value* v = Find(key);
   return v ? *v : Nil();
 }
 
-void Hash::Set(std::string_view key, Value value) {
+void Hash::Set(std::string_view key, Value value) { Put(key, std::move(value)); }
+
+std::size_t Hash::Put(std::string_view key, Value value) {
   auto it = data_->LowerBound(key);
   if (data_->Matches(it, key)) {
     it->second = std::move(value);
   } else {
-    data_->entries.emplace(it, std::string(key), std::move(value));
+    it = data_->entries.emplace(it, std::string(key), std::move(value));
   }
+  return static_cast<std::size_t>(it - data_->entries.begin());
 }
+
+std::size_t Hash::IndexOf(std::string_view key, std::size_t hint) const {
+  Entries& entries = data_->entries;
+  if (hint < entries.size() && CompareTexts(entries[hint].first, key, data_->caseInsensitive) == 0) return hint;
+  auto it = data_->LowerBound(key);
+  return data_->Matches(it, key) ? static_cast<std::size_t>(it - entries.begin()) : npos;
+}
+
+const std::string& Hash::KeyAt(std::size_t index) const { return data_->entries.at(index).first; }
+const Value& Hash::ValueAt(std::size_t index) const { return data_->entries.at(index).second; }
+Value& Hash::ValueAt(std::size_t index) { return data_->entries.at(index).second; }
 
 bool Hash::Remove(std::string_view key) {
   auto it = data_->LowerBound(key);

@@ -1,6 +1,6 @@
 // Stored results: storing, positioning and fetching rows, field lists, row counts and the
 // database and table lists.
-#include "fetch_row_nulls.hpp"
+#include "result_access.hpp"
 #include "binding_test.hpp"
 
 namespace kestrel::testing {
@@ -72,18 +72,43 @@ TEST_F(Results, FetchWithNullsTellsNullFromEmpty) {
   Sql("CREATE TABLE t (id INT, v VARCHAR(10) NULL, b BLOB NULL);"
       "INSERT INTO t VALUES (1, NULL, ''), (2, '', 0x00FF0041)");
   const Handle result = Store("SELECT id, v, b FROM t ORDER BY id");
-  binding::NullMarkedRow row;
-  ASSERT_TRUE(binding::FetchRowWithNulls(result, row));
+  result_access::NullMarkedRow row;
+  ASSERT_TRUE(result_access::FetchRowWithNulls(result, row));
   ExpectRow(row.values, Row({"1", "", ""}));
   EXPECT_EQ(row.isNull, (std::vector<bool>{false, true, false}));
   const Array first = row.values.Clone();
-  ASSERT_TRUE(binding::FetchRowWithNulls(result, row));
+  ASSERT_TRUE(result_access::FetchRowWithNulls(result, row));
   ExpectRow(row.values, Row({"2", "", std::string("\0\xff\0A", 4)}));
   EXPECT_EQ(row.isNull, (std::vector<bool>{false, false, false}));
   ExpectRow(first, Row({"1", "", ""}));
-  EXPECT_FALSE(binding::FetchRowWithNulls(result, row));
+  EXPECT_FALSE(result_access::FetchRowWithNulls(result, row));
   ExpectRow(row.values, Row({"2", "", std::string("\0\xff\0A", 4)}));
-  EXPECT_FALSE(binding::FetchRowWithNulls(Handle(), row));
+  EXPECT_FALSE(result_access::FetchRowWithNulls(Handle(), row));
+}
+
+// A column's character set as widths need it, whichever set the connection's results come
+// in (the embedded server's library looks a set other than the connection's own up).
+TEST_F(Results, ColumnCharsetsFollowTheResultsCharacterSet) {
+  struct Case {
+    const char* names;
+    unsigned bytesPerCharacter;
+    bool utf8;
+  };
+  const Case cases[] = {{"utf8mb4", 4, true}, {"latin1", 1, false}, {"utf8mb3", 3, true}, {"gbk", 2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.names);
+    ASSERT_EQ(MYSQLQUERY(mysql, std::string("SET NAMES ") + c.names, 100), 0);
+    const Handle result = Store("SELECT 'text', CAST('bytes' AS BINARY), 42");
+    const std::vector<result_access::ColumnCharset> charsets = result_access::ColumnCharsets(result);
+    ASSERT_EQ(charsets.size(), 3u);
+    EXPECT_EQ(charsets[0].bytesPerCharacter, c.bytesPerCharacter);
+    EXPECT_EQ(charsets[0].utf8, c.utf8);
+    for (std::size_t binary : {1u, 2u}) {
+      EXPECT_EQ(charsets[binary].bytesPerCharacter, 1u);
+      EXPECT_FALSE(charsets[binary].utf8);
+    }
+  }
+  EXPECT_TRUE(result_access::ColumnCharsets(Handle()).empty());
 }
 
 TEST_F(Results, WithoutResult) {

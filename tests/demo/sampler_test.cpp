@@ -31,13 +31,13 @@ TEST_F(SamplerTest, ShowsConnectedThenTheFirstSixColumnsOfEachRowThenTheWindow) 
 
   const kestrel::testing::CapturedRun run = RunSampler(Settings());
 
-  // Text columns read padded to their width in bytes (utf8mb4: VARCHAR(12) is 48 bytes,
-  // VARCHAR(10) 40); dates show as dd/mm/yy, the NULL date as the empty date.
+  // Text columns read padded to their width in characters (VARCHAR(12) pads to 12, also in
+  // utf8mb4); dates show as dd/mm/yy, the NULL date as the empty date.
   EXPECT_EQ(run.out, std::string(kConnected) +
                          "[Alert]\n"
                          "\n"
                          "1\n" +
-                         Padded("Washington", 48) + "\n" + Padded("George", 40) + "\n" +
+                         Padded("Washington", 12) + "\n" + Padded("George", 10) + "\n" +
                          "22/02/32\n"
                          "14/12/99\n"
                          "25000.00\n"
@@ -45,7 +45,7 @@ TEST_F(SamplerTest, ShowsConnectedThenTheFirstSixColumnsOfEachRowThenTheWindow) 
                          "[Alert]\n"
                          "\n"
                          "16\n" +
-                         Padded("Lincoln", 48) + "\n" + Padded("Abraham", 40) + "\n" +
+                         Padded("Lincoln", 12) + "\n" + Padded("Abraham", 10) + "\n" +
                          "12/02/09\n"
                          "  /  /  \n"
                          "25000.50\n"

@@ -45,7 +45,7 @@ TEST_F(FieldsTest, NullReadsAsTheEmptyValueOfEachTypeLetter) {
   EXPECT_EQ(q->FieldType(1) + q->FieldType(2) + q->FieldType(3) + q->FieldType(4) + q->FieldType(5) +
                 q->FieldType(6) + q->FieldType(7) + q->FieldType(8),
             "CNLDMTUL");
-  for (const Value& field : {Value(1), Value("c")}) EXPECT_TRUE(BlankOf(q->FieldGet(field), 40));
+  for (const Value& field : {Value(1), Value("c")}) EXPECT_TRUE(BlankOf(q->FieldGet(field), 10));
   for (const Value& field : {Value(2), Value("n")}) EXPECT_EQ(q->FieldGet(field), Value(0));
   for (const Value& field : {Value(3), Value("l")}) EXPECT_EQ(q->FieldGet(field), Value(false));
   for (const Value& field : {Value(4), Value("d")}) EXPECT_EQ(q->FieldGet(field), Value(Date()));
@@ -58,7 +58,7 @@ TEST_F(FieldsTest, NullReadsAsTheEmptyValueOfEachTypeLetter) {
 
 TEST_F(FieldsTest, ValuesConvertByTypeLetter) {
   auto q = Open("SELECT c, n, l, d, m, t, u, b FROM typed WHERE id = 2");
-  EXPECT_EQ(q->FieldGet("c").AsText(), PadRightTo("abc", 40));
+  EXPECT_EQ(q->FieldGet("c").AsText(), PadRightTo("abc", 10));
   const Value n = q->FieldGet("n");
   EXPECT_EQ(n.AsNumber().AsDouble(), 12.5);
   EXPECT_EQ(n.AsNumber().Decimals(), 2);
@@ -84,7 +84,7 @@ TEST_F(FieldsTest, BitValuesReadAsTheirBigEndianNumber) {
 
 TEST_F(FieldsTest, PaddingFollowsTheSettingAndTheWidestValue) {
   auto q = Open("SELECT c, m, CONCAT(c, REPEAT('x', 50)) AS wide FROM typed ORDER BY id");
-  EXPECT_TRUE(BlankOf(q->FieldGet(1), 40));
+  EXPECT_TRUE(BlankOf(q->FieldGet(1), 10));
   q->Skip();
   EXPECT_EQ(q->FieldGet("m"), Value("memo text")) << "memo values are never padded";
   const std::int64_t wideWidth = std::max(q->FieldLen("wide"), q->aStructure.AsArray()[3].AsArray()[6].AsNumber().AsInt());
@@ -95,21 +95,21 @@ TEST_F(FieldsTest, PaddingFollowsTheSettingAndTheWidestValue) {
     q->Skip(-1);
     EXPECT_EQ(q->FieldGet("c"), Value(""));
   }
-  EXPECT_TRUE(BlankOf(q->FieldGet("c"), 40)) << "the setting is read at every conversion";
+  EXPECT_TRUE(BlankOf(q->FieldGet("c"), 10)) << "the setting is read at every conversion";
 }
 
-TEST_F(FieldsTest, FieldPutEscapesAndKeepsTheKind) {
+TEST_F(FieldsTest, FieldPutKeepsTheKindAndStoresTextTrimmed) {
   auto q = Open("SELECT c, n, d FROM typed WHERE id = 2");
-  EXPECT_EQ(q->FieldPut("c", "  O'Brien  "), Value("O\\'Brien"));
-  EXPECT_EQ(q->FieldGet("C").AsText(), PadRightTo("O\\'Brien", 40)) << "by name: the edited value, padded";
-  EXPECT_EQ(q->FieldGet(1), Value(PadRightTo("abc", 40))) << "by position: the row as fetched";
-  EXPECT_EQ(q->hOldRow.Get("_c").AsText(), PadRightTo("abc", 40));
+  EXPECT_EQ(q->FieldPut("c", "  O'Brien  "), Value("O'Brien"));
+  EXPECT_EQ(q->FieldGet("C").AsText(), PadRightTo("O'Brien", 10)) << "by name: the edited value, padded";
+  EXPECT_EQ(q->FieldGet(1), Value(PadRightTo("abc", 10))) << "by position: the row as fetched";
+  EXPECT_EQ(q->hOldRow.Get("_c").AsText(), PadRightTo("abc", 10));
   EXPECT_TRUE(TakeCodes().empty());
 
   EXPECT_TRUE(q->FieldPut("c", 5).IsNil());
   EXPECT_TRUE(q->FieldPut(2, "12").IsNil());
   EXPECT_EQ(TakeCodes(), (std::vector<int>{9026, 9026}));
-  EXPECT_EQ(RTrim(q->FieldGet("c").AsText()), "O\\'Brien");
+  EXPECT_EQ(RTrim(q->FieldGet("c").AsText()), "O'Brien");
   EXPECT_EQ(q->FieldPut(2, 7), Value(7));
   EXPECT_EQ(q->FieldPut("d", Date::FromYmd(2000, 1, 1)), Value(Date::FromYmd(2000, 1, 1)));
   EXPECT_TRUE(q->FieldPut(9, 1).IsNil());
@@ -117,6 +117,59 @@ TEST_F(FieldsTest, FieldPutEscapesAndKeepsTheKind) {
 
   auto none = Open("SELECT c, n FROM typed WHERE id = 99");
   EXPECT_EQ(none->FieldPut("n", "any kind"), Value("any kind")) << "a nil buffer takes any kind";
+}
+
+// Widths count characters, and so does padding, UTF-8 text by its code points; the
+// column descriptions keep the server's byte lengths.
+TEST_F(FieldsTest, WidthsAndPaddingCountCharacters) {
+  Sql("CREATE TABLE wide (u VARCHAR(20) CHARACTER SET utf8mb4, l VARCHAR(20) CHARACTER SET latin1,"
+      " b VARBINARY(20), f CHAR(5) CHARACTER SET utf8mb4);"
+      "INSERT INTO wide VALUES (_utf8mb4 x'4dc3bc6c6c6572', 'plain', 'bin', _utf8mb4 x'f09f9982');");
+  struct Case {
+    const char* column;
+    std::int64_t width;
+    std::string padded;
+  };
+  const Case cases[] = {
+      {"u", 20, "M\xc3\xbcller" + std::string(14, ' ')},
+      {"l", 20, "plain" + std::string(15, ' ')},
+      {"b", 20, "bin" + std::string(17, ' ')},
+      {"f", 5, "\xf0\x9f\x99\x82" + std::string(4, ' ')},
+  };
+  auto q = Open("SELECT u, l, b, f FROM wide");
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.column);
+    EXPECT_EQ(q->FieldLen(c.column), c.width);
+    EXPECT_EQ(q->FieldGet(c.column), Value(c.padded));
+    EXPECT_EQ(q->FieldGet(static_cast<int>(i) + 1), Value(c.padded));
+    EXPECT_EQ(q->hRow.Get(std::string("_") + c.column), Value(c.padded));
+  }
+  EXPECT_EQ(q->aStructure.AsArray()[1].AsArray()[5], Value(80)) << "the description keeps the byte length";
+  EXPECT_EQ(q->VerifyValue(1, "\xc3\xa9"), Value("\xc3\xa9" + std::string(19, ' ')));
+}
+
+// Texts that an escape would change come back from the buffer exactly as they were put,
+// through FieldPut and through the column property alike.
+TEST_F(FieldsTest, WrittenTextsReadBackUnescaped) {
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"single quote", "O'Brien"},   {"double quote", "say \"hi\""}, {"backslash", "C:\\temp\\n"},
+      {"line feed", "two\nlines"}, {"NUL byte", std::string("nu\0l", 4)}, {"Ctrl+Z", "end\x1a"},
+  };
+  auto q = Open("SELECT m FROM typed WHERE id = 2");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(q->FieldPut("m", c.text), Value(c.text));
+    EXPECT_EQ(q->FieldGet("m"), Value(c.text));
+    EXPECT_EQ(q->hRow.Get("_m"), Value(c.text));
+    EXPECT_EQ(q->Send("_m", {Value(c.text)}), Value(c.text));
+    EXPECT_EQ(q->Send("m"), Value(c.text));
+  }
+  EXPECT_TRUE(TakeCodes().empty());
 }
 
 TEST_F(FieldsTest, NamesAreMatchedWithoutCaseButWithBlanks) {
@@ -134,7 +187,7 @@ TEST_F(FieldsTest, MetadataGivesNeutralValuesOutOfRange) {
   auto q = Open("SELECT c, n FROM typed");
   EXPECT_EQ(q->FieldName(2), "n");
   EXPECT_EQ(q->FieldDec("n"), 2);
-  EXPECT_EQ(q->FieldLen(1), 40);
+  EXPECT_EQ(q->FieldLen(1), 10);
   EXPECT_EQ(q->FieldMySqlType(1), Value(253));
   EXPECT_EQ(q->FieldType(0), "U");
   EXPECT_EQ(q->FieldLen(0), 0);
@@ -154,7 +207,7 @@ TEST_F(FieldsTest, DuplicateNamesHoldTheLaterValue) {
 
 TEST_F(FieldsTest, ColumnsAnswerAsProperties) {
   auto q = Open("SELECT c, n, id AS cargo FROM typed WHERE id = 2");
-  EXPECT_EQ(q->Send("C"), Value(PadRightTo("abc", 40)));
+  EXPECT_EQ(q->Send("C"), Value(PadRightTo("abc", 10)));
   EXPECT_EQ(q->Send("_n", {Value(99)}), Value(99));
   EXPECT_EQ(q->FieldGet("n"), Value(99));
   EXPECT_EQ(q->Send("_n", {Value()}), Value(99)) << "assigning nil reads the column";
@@ -180,7 +233,7 @@ TEST_F(FieldsTest, VerifyValueConvertsForAColumn) {
   EXPECT_EQ(q->VerifyValue(2, " 3.25xyz"), Value(Number::Real(3.25, 2)));
   EXPECT_EQ(q->VerifyValue(3, "0"), Value(false));
   EXPECT_EQ(q->VerifyValue(4, "1999-12-31"), Value(Date::FromYmd(1999, 12, 31)));
-  EXPECT_EQ(VERIFYVALUE(Value(q), 1, "z"), Value(PadRightTo("z", 40)));
+  EXPECT_EQ(VERIFYVALUE(Value(q), 1, "z"), Value(PadRightTo("z", 10)));
   EXPECT_TRUE(q->VerifyValue(9, "z").IsNil());
 }
 

@@ -1,4 +1,6 @@
 // Navigation: the cursor, the begin and end flags and the end callbacks.
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,45 @@ TEST_F(NavigationTest, MovesBeforeTheFirstAndPastTheLastRow) {
   EXPECT_EQ(q->GoBottom(), 4);
   EXPECT_EQ(q->GoTop(), 1);
   EXPECT_TRUE(calls.empty()) << "GoTo, GoTop and GoBottom call no callback";
+}
+
+// Moves by counts up to the extremes of a 64-bit integer (and numbers beyond them) land
+// on the first or last row; they never wrap around.
+TEST_F(NavigationTest, MovesSaturateAtTheEnds) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  struct Case {
+    const char* name;
+    bool skip;  // Skip from row 3, else GoTo
+    Value count;
+    std::int64_t row;
+    bool bof;
+    bool eof;
+  };
+  const Case cases[] = {
+      {"Skip(max)", true, kMax, 4, false, true},
+      {"Skip(max - 1)", true, kMax - 1, 4, false, true},
+      {"Skip(min)", true, kMin, 1, true, false},
+      {"Skip(min + 1)", true, kMin + 1, 1, true, false},
+      {"Skip(1e300)", true, 1e300, 4, false, true},
+      {"Skip(-1e300)", true, -1e300, 1, true, false},
+      {"GoTo(max)", false, kMax, 4, false, true},
+      {"GoTo(min)", false, kMin, 1, true, false},
+      {"GoTo(1e300)", false, 1e300, 4, false, true},
+      {"GoTo(-1e300)", false, -1e300, 1, true, false},
+  };
+  auto q = Open("SELECT id FROM four ORDER BY id");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    q->GoTo(3);
+    const std::int64_t moved = c.skip ? q->Skip(c.count) : q->GoTo(c.count);
+    EXPECT_EQ(moved, c.skip ? c.row - 3 : c.row);
+    EXPECT_EQ(q->RecNo(), c.row);
+    EXPECT_EQ(q->Bof(), c.bof);
+    EXPECT_EQ(q->Eof(), c.eof);
+    EXPECT_EQ(q->FieldGet(1), Value(c.row));
+  }
+  EXPECT_TRUE(TakeCodes().empty());
 }
 
 TEST_F(NavigationTest, OneRowSetsBothEndsOnlyWhenMovedPast) {

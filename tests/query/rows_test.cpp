@@ -55,7 +55,7 @@ TEST_F(RowsTest, FillHRowGivesValuesOrNils) {
   auto q = OpenFive();
   const Hash row = q->FillHRow();
   EXPECT_EQ(row.Get("id"), Value(1));
-  EXPECT_EQ(row.Get("name").AsText(), PadRightTo("a", 40));
+  EXPECT_EQ(row.Get("name").AsText(), PadRightTo("a", 10));
   EXPECT_FALSE(row.Has("_id"));
   const Hash nils = q->FillHRow(true);
   EXPECT_EQ(nils.Len(), 3u);
@@ -69,16 +69,50 @@ TEST_F(RowsTest, RowObjectWritesReachTheQueryOnlyThroughSetData) {
   EXPECT_EQ(q->oRow.get(), r.get());
   EXPECT_EQ(r->nRecno, 2);
   EXPECT_EQ(r->Send("_name", {Value("Bob's")}), Value("Bob's"));
-  EXPECT_EQ(r->Send("NAME"), Value("Bob\\'s")) << "held escaped, neither trimmed nor padded";
+  EXPECT_EQ(r->Send("NAME"), Value("Bob's")) << "held as written: neither escaped, trimmed nor padded";
   EXPECT_EQ(RTrim(q->FieldGet("name").AsText()), "b") << "the query is untouched";
   EXPECT_EQ(r->Send("cargo"), Value(20)) << "a column that shares a query member's name";
 
   r->SetData();
-  EXPECT_EQ(q->FieldGet("name").AsText(), PadRightTo("Bob\\'s", 40));
+  EXPECT_EQ(q->FieldGet("name").AsText(), PadRightTo("Bob's", 10));
   EXPECT_EQ(RTrim(q->hOldRow.Get("_name").AsText()), "b");
   EXPECT_EQ(q->RecNo(), 2) << "the cursor does not move";
   r->Send("_name", {Value("later")});
-  EXPECT_EQ(q->FieldGet("name").AsText(), PadRightTo("Bob\\'s", 40)) << "the buffers are copies";
+  EXPECT_EQ(q->FieldGet("name").AsText(), PadRightTo("Bob's", 10)) << "the buffers are copies";
+}
+
+// An array or hash the library has handed out keeps what it held when the library next
+// writes: a caller that keeps one per row sees each row, not the last one in all of them.
+TEST_F(RowsTest, ArraysAndHashesHandedOutNeverChangeAfterwards) {
+  auto q = OpenFive();
+  std::vector<Value> fetched;
+  std::vector<Hash> current;
+  std::vector<Hash> loaded;
+  while (!q->Eof()) {
+    fetched.push_back(q->aRowOriginal);
+    current.push_back(q->hRow);
+    loaded.push_back(q->hOldRow);
+    q->Skip();
+  }
+  ASSERT_EQ(fetched.size(), 5u);
+  for (std::size_t i = 0; i < fetched.size(); ++i) {
+    SCOPED_TRACE(i);
+    const std::int64_t id = static_cast<std::int64_t>(i) + 1;
+    EXPECT_EQ(fetched[i].AsArray()[1], Value(std::to_string(id)));
+    EXPECT_EQ(current[i].Get("_id"), Value(id));
+    EXPECT_EQ(loaded[i].Get("_id"), Value(id));
+  }
+
+  const Hash before = q->hRow;
+  q->FieldPut("name", "new");
+  EXPECT_EQ(RTrim(before.Get("_name").AsText()), "e") << "a write takes a buffer of the query's own";
+  EXPECT_EQ(RTrim(q->FieldGet("name").AsText()), "new");
+
+  auto r = q->GetRowObj();
+  const Hash copy = r->uRow;
+  r->Send("_name", {Value("row")});
+  EXPECT_EQ(RTrim(copy.Get("_name").AsText()), "new") << "the same for a row object's buffer";
+  EXPECT_EQ(r->Send("name"), Value("row"));
 }
 
 TEST_F(RowsTest, BuffersHandedBackFromAnEarlierResultLackItsNewColumns) {
@@ -140,6 +174,31 @@ TEST_F(RowsTest, AQueryAndItsRowObjectNeverKeepEachOtherAlive) {
   EXPECT_FALSE(row.expired()) << "the query keeps its attached row";
   q->End();
   EXPECT_TRUE(row.expired()) << "End drops the row object";
+}
+
+// Every pointer to a row that the library hands out shares one control block, and the
+// row's own shared pointer is that owning one: it keeps the query alive as well.
+TEST_F(RowsTest, ARowsOwnPointerIsTheOwningOne) {
+  std::weak_ptr<TKestrelQry> query;
+  std::shared_ptr<Object> self;
+  {
+    auto q = OpenFive();
+    query = q;
+    auto handed = q->GetRowObj(2);
+    self = handed->shared_from_this();
+    EXPECT_FALSE(handed.owner_before(self) || self.owner_before(handed)) << "one control block";
+    const Value asValue(handed);
+    EXPECT_EQ(asValue.AsObject().get(), handed.get());
+  }
+  ASSERT_FALSE(query.expired()) << "the row's own pointer keeps its query";
+  EXPECT_EQ(self->Send("RecNo"), Value(2));
+  self.reset();
+  EXPECT_TRUE(query.expired());
+
+  auto q = OpenFive();
+  auto made = TKestrelRow::New(q);
+  EXPECT_EQ(made->shared_from_this().get(), made.get());
+  EXPECT_FALSE(made.owner_before(made->shared_from_this()) || made->shared_from_this().owner_before(made));
 }
 
 }  // namespace

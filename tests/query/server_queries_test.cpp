@@ -90,7 +90,7 @@ TEST_F(ServerQueriesTest, AKilledConnectionReloadsTheRebuiltTextOnTheNewOne) {
   const std::vector<std::int64_t> before = Ids(*q);
   KillConnection();
   EXPECT_FALSE(srv->SqlQuery("SELECT 1")) << "the statement met the lost connection";
-  EXPECT_EQ(q->cQuery, Value("SELECT id, label FROM items WHERE label <> 'x FROM y' ORDER BY id DESC"));
+  EXPECT_EQ(q->cQuery, Value("SELECT id, label FROM items WHERE label <> 'x FROM y' ORDER BY id desc"));
   EXPECT_EQ(Ids(*q), before);
   EXPECT_TRUE(srv->SqlQuery("SELECT 1")) << "the new connection works";
   EXPECT_TRUE(TakeCodes().empty()) << "a reconnect reports nothing";

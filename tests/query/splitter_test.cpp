@@ -44,7 +44,7 @@ TEST_P(SplitterTable, GivesTheClauses) {
   const SplitCase& c = GetParam();
   Split split;
   detail::SelectClauses clauses = split.Clauses();
-  detail::SplitSelect(c.statement, false, clauses);
+  EXPECT_TRUE(detail::SplitSelect(c.statement, clauses));
   EXPECT_EQ(Texts(split.columns), c.columns);
   EXPECT_EQ(Texts(split.tables), c.tables);
   EXPECT_EQ(split.where.AsText(), c.where);
@@ -59,8 +59,10 @@ const SplitCase kCases[] = {
      {"id", " name"}, {"person"}, "age > 30", "", "", "name DESC", "10"},
     {"LowerCaseKeywords", "select * from person order by name desc", {"*"}, {"person"}, "", "", "", "name DESC", ""},
     {"OrderWithoutDirection", "SELECT * FROM person ORDER BY name", {"*"}, {"person"}, "", "", "", "name", ""},
-    {"LimitOneDropped", "SELECT * FROM t LIMIT 1", {"*"}, {"t"}, "", "", "", "", ""},
-    {"LimitFromZeroDropped", "SELECT * FROM t LIMIT 0, 100", {"*"}, {"t"}, "", "", "", "", ""},
+    {"LimitOneKept", "SELECT * FROM t LIMIT 1", {"*"}, {"t"}, "", "", "", "", "1"},
+    {"LimitFromZeroKept", "SELECT * FROM t LIMIT 0, 100", {"*"}, {"t"}, "", "", "", "", "0, 100"},
+    {"LimitOffsetCommaKept", "SELECT * FROM t LIMIT 1, 3", {"*"}, {"t"}, "", "", "", "", "1, 3"},
+    {"LimitOffsetWordKept", "SELECT * FROM t LIMIT 1 OFFSET 2", {"*"}, {"t"}, "", "", "", "", "1 OFFSET 2"},
     {"LimitWithOffsetKept", "SELECT * FROM t LIMIT 5, 10", {"*"}, {"t"}, "", "", "", "", "5, 10"},
     {"JoinIsOneTable", "SELECT a.x FROM a JOIN b ON a.id = b.id", {"a.x"}, {"a JOIN b ON a.id = b.id"}, "", "", "", "", ""},
     {"GroupAndHaving", "SELECT k, COUNT(*) FROM t GROUP BY k HAVING COUNT(*) > 1 ORDER BY k ASC",
@@ -82,7 +84,17 @@ const SplitCase kCases[] = {
      {"a"}, {"t"}, "b = 1", "", "", "", ""},
     {"DirectionsInsideAList", "SELECT * FROM t ORDER BY a DESC , b ASC LIMIT 10",
      {"*"}, {"t"}, "", "", "", "a DESC , b ASC", "10"},
-    {"KeywordGluedToParenthesis", "SELECT COUNT(*)FROM t", {"COUNT(*)FROM t"}, {}, "", "", "", "", ""},
+    {"KeywordGluedToParenthesis", "SELECT COUNT(*)FROM t", {"COUNT(*)"}, {"t"}, "", "", "", "", ""},
+    {"KeywordsGluedToGroupsAndQuotes", "SELECT*FROM t WHERE(id>2)ORDER BY id", {"*"}, {"t"}, "(id>2)", "", "", "id", ""},
+    {"KeywordGluedToQuote", "SELECT 'a'AS x FROM t WHERE n='b'LIMIT 2", {"'a'AS x"}, {"t"}, "n='b'", "", "", "", "2"},
+    {"GroupKeepsItsDirection", "SELECT x FROM t GROUP BY x DESC, y asc HAVING x > 0", {"x"}, {"t"}, "", "x DESC, y asc",
+     "x > 0", "", ""},
+    {"ExecutableCommentsStay", "SELECT a /*!, b */ FROM t WHERE 1 /*! AND id > 3 */ ORDER BY a /*M! DESC */",
+     {"a /*!, b */"}, {"t"}, "1 /*! AND id > 3 */", "", "", "a /*M! DESC */", ""},
+    {"QualifiedKeywordIsAName", "SELECT t.desc, @from FROM t ORDER BY t.desc DESC", {"t.desc", " @from"}, {"t"}, "", "",
+     "", "t.desc DESC", ""},
+    {"EndingSemicolonLeftOut", "SELECT * FROM t WHERE a = ';' ; -- done", {"*"}, {"t"}, "a = ';'", "", "", "", ""},
+    {"RollUpStaysInGroup", "SELECT k FROM t GROUP BY k WITH ROLLUP", {"k"}, {"t"}, "", "k WITH ROLLUP", "", "", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Statements, SplitterTable, ::testing::ValuesIn(kCases),
@@ -93,8 +105,8 @@ TEST(Splitter, FillsOnlyEmptyClausesButAlwaysTheColumns) {
   split.where = "kept = 1";
   split.tables.Append("kept_table");
   detail::SelectClauses clauses = split.Clauses();
-  detail::SplitSelect("SELECT a FROM t WHERE b = 2 ORDER BY a DESC", false, clauses);
-  detail::SplitSelect("SELECT c FROM u WHERE d = 3 ORDER BY c DESC", false, clauses);
+  detail::SplitSelect("SELECT a FROM t WHERE b = 2 ORDER BY a DESC", clauses);
+  detail::SplitSelect("SELECT c FROM u WHERE d = 3 ORDER BY c DESC", clauses);
   EXPECT_EQ(Texts(split.columns), std::vector<std::string>{"c"});
   EXPECT_EQ(Texts(split.tables), std::vector<std::string>{"kept_table"});
   EXPECT_EQ(split.where.AsText(), "kept = 1");
@@ -104,8 +116,40 @@ TEST(Splitter, FillsOnlyEmptyClausesButAlwaysTheColumns) {
 TEST(Splitter, PagingKeepsSmallLimits) {
   Split split;
   detail::SelectClauses clauses = split.Clauses();
-  detail::SplitSelect("SELECT * FROM t LIMIT 0, 100", true, clauses);
+  detail::SplitSelect("SELECT * FROM t LIMIT 0, 100", clauses);
   EXPECT_EQ(split.limit.AsText(), "0, 100");
+}
+
+// Statements that the clause members cannot hold as one SELECT: the split refuses them and
+// leaves every member as it was, so the query reloads them from their own text.
+TEST(Splitter, RefusesWhatIsNotOneSelect) {
+  const char* statements[] = {
+      "SELECT id FROM t WHERE id < 3 UNION SELECT id FROM u",
+      "SELECT id FROM t INTERSECT SELECT id FROM u",
+      "SELECT id FROM t EXCEPT SELECT id FROM u",
+      "(SELECT id FROM t) UNION ALL (SELECT id FROM u) ORDER BY id",
+      "WITH x AS (SELECT 1 AS id) SELECT id FROM x",
+      "SELECT * FROM t WHERE id = 1 FOR UPDATE",
+      "SELECT * FROM t ORDER BY id LIMIT 1 LOCK IN SHARE MODE",
+      "SELECT id INTO @v FROM t LIMIT 1",
+      "SELECT * FROM t PROCEDURE ANALYSE()",
+      "SELECT 1; SELECT 2",
+      "SELECT * FROM t WHERE a = 1 ORDER BY a WHERE b = 2",
+      "SELECT * FROM t LIMIT 2 ORDER BY a",
+      "SHOW TABLES",
+      "UPDATE t SET a = 1 WHERE b = 2",
+      "",
+  };
+  for (const char* statement : statements) {
+    Split split;
+    split.columns.Append("kept");
+    detail::SelectClauses clauses = split.Clauses();
+    EXPECT_FALSE(detail::SplitSelect(statement, clauses)) << statement;
+    EXPECT_EQ(Texts(split.columns), std::vector<std::string>{"kept"}) << statement;
+    EXPECT_TRUE(split.tables.Empty() && split.where == Value("") && split.order == Value("") &&
+                split.limit == Value(""))
+        << statement;
+  }
 }
 
 TEST(Splitter, TopLevelListKeepsBlanksAndEmptyPieces) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "kestrel/value.hpp"
@@ -50,6 +51,30 @@ TEST(Hash, CaseInsensitiveOrderFoldsOnlyAToZ) {
   EXPECT_EQ(KeysOf(h), "_x A b C \xc3\x89 \xc3\xa9 ");
   EXPECT_FALSE(h.Has("\xc3\x8a"));
   EXPECT_EQ(h.Len(), 6u);
+}
+
+TEST(Hash, EntriesAreReachedByIndex) {
+  Hash h(true);
+  for (const char* key : {"_b", "_a", "_c"}) h.Set(key, key);
+  struct Case {
+    const char* key;
+    std::size_t hint;
+    std::size_t index;
+  };
+  const Case cases[] = {{"_A", Hash::npos, 0}, {"_b", 1, 1}, {"_C", 0, 2}, {"_c", 7, 2}, {"_x", 0, Hash::npos}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(h.IndexOf(c.key, c.hint), c.index);
+  }
+  EXPECT_EQ(h.KeyAt(1), "_b");
+  h.ValueAt(1) = 5;
+  EXPECT_EQ(h.Get("_B"), Value(5));
+  const Hash& view = h;
+  EXPECT_EQ(view.ValueAt(2), Value("_c"));
+  EXPECT_THROW(view.ValueAt(3), std::out_of_range);
+  EXPECT_EQ(h.Put("_0", 1), 0u) << "a new key's index";
+  EXPECT_EQ(h.IndexOf("_b"), 2u) << "indexes move when a key is added";
+  EXPECT_EQ(h.Put("_b", 6), 2u);
 }
 
 TEST(Hash, FindsRemovesAndClears) {

@@ -220,6 +220,41 @@ TEST_F(ServerErrors, PasswordLiteralsNeverReachTheErrorObject) {
   EXPECT_EQ(recorder.errors[1].description, "Internal Error SET PASSWORD = PASSWORD('***')");
 }
 
+// The server's text quotes the statement from the password on, without the keywords before
+// it; the password is found in the statement and masked wherever it stands.
+TEST_F(ServerErrors, PasswordsQuotedBackWithoutTheirKeywordsAreMasked) {
+  const auto server = Connect();
+  ErrorRecorder recorder;
+  const std::string longPassword = "Long" + std::string(100, 'x') + "Tail";
+  const std::vector<std::pair<std::string, std::string>> statements = {
+      {"S3cretA", "CREATE USER 'zz'@'%' IDENTIFIED BY S3cretA"},
+      {longPassword, "CREATE USER 'zz'@'%' IDENTIFIED BY " + longPassword},
+      {"Pw-9", "CREATE USER 'zz'@'%' IDENTIFIED BY 'Pw-9' NONSENSE Pw-9"},
+  };
+  for (const auto& [password, statement] : statements) {
+    recorder.errors.clear();
+    EXPECT_FALSE(server->SqlQuery(statement));
+    server->CheckError(1064, "while running: " + statement + " near '" + password + "'");
+    ASSERT_EQ(recorder.errors.size(), 2u) << statement;
+    for (const Error& error : recorder.errors) {
+      EXPECT_EQ(error.description.find(password.substr(0, 4)), std::string::npos) << error.description;
+      EXPECT_NE(error.description.find("***"), std::string::npos) << error.description;
+    }
+  }
+}
+
+TEST_F(ServerErrors, APasswordOfALaterStatementOfTheTextIsMaskedToo) {
+  const auto server = Connect();
+  ErrorRecorder recorder;
+  ASSERT_FALSE(_SETMULTISTATEMENT(server->hMysql, 1));
+  ASSERT_TRUE(server->SqlQuery("DO 1; CREATE USER 'zz'@'%' IDENTIFIED BY S3cretB"));
+  ASSERT_GT(server->NextResult(), 0);
+  server->CheckError();
+  ASSERT_EQ(recorder.errors.size(), 1u);
+  EXPECT_EQ(recorder.errors[0].subCode, 1064);
+  EXPECT_EQ(recorder.errors[0].description.find("S3cretB"), std::string::npos) << recorder.errors[0].description;
+}
+
 // One state of a healthy server before a check, the check's arguments and what it reports.
 struct CheckCase {
   const char* name;

@@ -38,9 +38,15 @@ TEST_F(BuildQuery, ClausesInOrderEachOnlyWhenNotEmpty) {
        "SELECT concat(first, 'Mr X'), `Mixed` FROM t"},
       {"every clause",
        {Array{"a"}, Array{"t1", "T2"}, "A = 1", "A", "COUNT(*) > 1", "A DESC", "10", true},
-       "SELECT a FROM t1, t2 WHERE A = 1 GROUP BY A WITH ROLLUP HAVING COUNT(*) > 1 ORDER BY A DESC LIMIT "
+       "SELECT a FROM t1, t2 WHERE a = 1 GROUP BY a WITH ROLLUP HAVING count(*) > 1 ORDER BY a desc LIMIT "
        "10"},
-      {"clauses as passed", {none, Array{"t"}, "  X = 'Y'  "}, "SELECT * FROM t WHERE   X = 'Y'  "},
+      {"clauses as passed, names lower-cased", {none, Array{"t"}, "  X = 'Y'  "}, "SELECT * FROM t WHERE   x = 'Y'  "},
+      {"aliases lower-cased alike in every clause",
+       {Array{"H.id", "`H`.Name"}, Array{"t H"}, "H.id > 3 AND H.n = 'X' /* Ann's */ AND H.M = 1 /*M! AND 1 */",
+        "H.g DESC",
+        "MAX(H.id) > \"Q\"", "H.id", "1, 3"},
+       "SELECT h.id, `H`.name FROM t h WHERE h.id > 3 and h.n = 'X' /* Ann's */ and h.m = 1 /*M! and 1 */ GROUP BY h.g desc "
+       "HAVING max(h.id) > \"Q\" ORDER BY h.id LIMIT 1, 3"},
       {"blank where", {none, Array{"t"}, " \t"}, "SELECT * FROM t"},
       {"rollup without group", {none, Array{"t"}, none, "", none, none, none, true}, "SELECT * FROM t"},
       {"group without rollup", {none, Array{"t"}, none, "g"}, "SELECT * FROM t GROUP BY g"},
@@ -54,6 +60,8 @@ TEST_F(BuildQuery, ClausesInOrderEachOnlyWhenNotEmpty) {
 TEST_F(BuildQuery, CaseSensitiveSettingKeepsNames) {
   K_SETCASESENSITIVE(true);
   EXPECT_EQ(BUILDQUERY(Array{" Id"}, Array{"Person"}), "SELECT Id FROM Person");
+  EXPECT_EQ(BUILDQUERY(Array{"P.Id"}, Array{"Person P"}, "P.Id > 1", "P.G", "P.G > 0", "P.Id"),
+            "SELECT P.Id FROM Person P WHERE P.Id > 1 GROUP BY P.G HAVING P.G > 0 ORDER BY P.Id");
 }
 
 TEST(CommaLists, SplitAndJoin) {

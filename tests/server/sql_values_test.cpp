@@ -53,12 +53,19 @@ TEST_F(Settings, ChangeOnlyWithExactlyOneLogicalArgument) {
   EXPECT_TRUE(K_SETCASESENSITIVE());
 }
 
-TEST_F(Settings, LowerCaseTrimsAndLowersOutsideQuotesWhileCaseInsensitive) {
+TEST_F(Settings, LowerCaseTrimsAndLowersNamesWhileCaseInsensitive) {
   K_SETCASESENSITIVE(false);
   EXPECT_EQ(K_LOWERCASE("  My_Table \t"), "my_table \t");
   EXPECT_EQ(K_LOWERCASE("\r\n Sales.Amount "), "sales.amount");
-  EXPECT_EQ(K_LOWERCASE("UPPER(Name) = 'ABC' AS `Mixed`"), "upper(name) = 'ABC' as `Mixed`");
-  EXPECT_EQ(K_LOWERCASE("X = 'It''S' OR Y = \"A\\\"B\" OR Z"), "x = 'It''S' or y = \"A\\\"B\" or z");
+  // A name is plain text: quotes in it are ordinary characters.
+  EXPECT_EQ(K_LOWERCASE("Customer's Data"), "customer's data");
+  EXPECT_EQ(K_LOWERCASE("O'Brien's `Mixed` \"Q\" Table"), "o'brien's `mixed` \"q\" table");
+  // SQL entries keep their literals, backquoted names and comments.
+  EXPECT_EQ(SQLSTRINGFROMARRAY(Array{"UPPER(Name) = 'ABC' AS `Mixed`"}), "upper(name) = 'ABC' as `Mixed`");
+  EXPECT_EQ(SQLSTRINGFROMARRAY(Array{"X = 'It''S' OR Y = \"A\\\"B\" OR Z"}), "x = 'It''S' or y = \"A\\\"B\" or z");
+  EXPECT_EQ(SQLSTRINGFROMARRAY(Array{"A /* Ann's */ + B -- it's\n + C # O'Neil\n + D"}),
+            "a /* Ann's */ + b -- it's\n + c # O'Neil\n + d");
+  EXPECT_EQ(SQLSTRINGFROMARRAY(Array{"A /*! + 'X' + B */ + C"}), "a /*! + 'X' + b */ + c");
   EXPECT_EQ(K_LOWERCASE(Value()), "");
   EXPECT_EQ(K_LOWERCASE(12), "");
   K_SETCASESENSITIVE(true);

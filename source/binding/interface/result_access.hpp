@@ -1,0 +1,44 @@
+// The binding's interface for the library's own use of stored results, beyond the native
+// functions of kestrel/binding.hpp: what a result column's character set means for widths,
+// and rows fetched with their SQL NULLs marked (MYSQLFETCHROW hands NULL over as "" and
+// cannot tell it from the empty text; backup, the SQL export and row identity need to).
+//
+// Internal to the library: users of Kestrel never include it. Not thread-safe: a result
+// stays on one thread.
+#pragma once
+
+#include <vector>
+
+#include "kestrel/value.hpp"
+
+namespace kestrel::result_access {
+
+// The character set of one result column, as far as widths need it.
+struct ColumnCharset {
+  unsigned bytesPerCharacter = 1;  // the most bytes one character takes (1 for binary data)
+  bool utf8 = false;               // the text is UTF-8 (utf8mb3 or utf8mb4)
+};
+
+// The character set of every column of the stored result `hResult`, in result order; {}
+// when `hResult` holds no result. A character set the client library does not know counts
+// as one byte per character.
+std::vector<ColumnCharset> ColumnCharsets(const Value& hResult);
+
+// One fetched row: a text per column of the result, in result order ("" for SQL NULL),
+// and beside it which columns were SQL NULL.
+struct NullMarkedRow {
+  Array values;
+  std::vector<bool> isNull;
+};
+
+// Fetches the row at the cursor of the stored result `hResult` (a result handle) and moves
+// the cursor one row on, as MYSQLFETCHROW does.
+// Returns true and fills `row` with the result's column count of values and marks; the
+// texts already in `row.values` are overwritten in place (their storage is reused), so a
+// caller that keeps a row's values while it fetches the next one into the same `row`
+// takes a Clone() first.
+// Returns false and leaves `row` unchanged when `hResult` holds no result or the cursor
+// stands past the last row.
+bool FetchRowWithNulls(const Value& hResult, NullMarkedRow& row);
+
+}  // namespace kestrel::result_access
