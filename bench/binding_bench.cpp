@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench_report.hpp"
 #include "bench_server.hpp"
 #include "kestrel/binding.hpp"
 
@@ -136,7 +137,13 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   int status = 0;
   try {
-    benchmark::RunSpecifiedBenchmarks();
+    kestrel::bench::MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double sequential = reporter.Median("SequentialConnectorWalk");
+    if (sequential > 0) {
+      kestrel::bench::PrintTarget("binding_walk", reporter.Median("BindingPositionedWalk") / sequential, 1.5,
+                                  bindingChecksum, sequentialChecksum);
+    }
     if (sequentialChecksum != 0 && bindingChecksum != 0 && sequentialChecksum != bindingChecksum) {
       std::fprintf(stderr, "checksums differ: sequential %llx, binding %llx\n",
                    static_cast<unsigned long long>(sequentialChecksum),

@@ -14,6 +14,7 @@
 // KESTREL_TEST_HOST/PORT/USER/PASSWORD=...); the table is built in the database
 // kestrel_query_bench, which is dropped at the end.
 #include <benchmark/benchmark.h>
+#include <mariadb_ctype.h>
 #include <mysql.h>
 
 #include <algorithm>
@@ -29,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_report.hpp"
 #include "bench_server.hpp"
 #include "kestrel/date.hpp"
 #include "kestrel/error.hpp"
@@ -113,7 +115,8 @@ enum class Kind { Integer, Real, Date, Text, Memo };
 
 struct DirectColumn {
   Kind kind;
-  std::size_t padWidth;
+  std::size_t padWidth;  // in characters
+  bool utf8;             // texts count code points
 };
 
 std::vector<DirectColumn> DirectColumns(MYSQL_RES* result) {
@@ -130,8 +133,12 @@ std::vector<DirectColumn> DirectColumns(MYSQL_RES* result) {
       case MYSQL_TYPE_BLOB: kind = Kind::Memo; break;
       default: break;
     }
-    const std::size_t width = std::min<std::size_t>(std::max<unsigned long>(f.length, f.max_length), kMaxPad);
-    columns.push_back({kind, width});
+    const MARIADB_CHARSET_INFO* charset = mariadb_get_charset_by_nr(f.charsetnr);
+    const unsigned bytesPerCharacter = charset && charset->char_maxlen > 0 ? charset->char_maxlen : 1;
+    const bool utf8 = charset && std::string_view(charset->csname).rfind("utf8", 0) == 0;
+    const std::size_t width =
+        std::min<std::size_t>(std::max<unsigned long>(f.length, f.max_length) / bytesPerCharacter, kMaxPad);
+    columns.push_back({kind, width, utf8});
   }
   return columns;
 }
@@ -168,7 +175,12 @@ std::uint64_t WalkDirect(MYSQL_RES* result, const std::vector<DirectColumn>& col
           break;
         case Kind::Text: {
           std::string text(value, length);
-          if (text.size() < columns[i].padWidth) text.resize(columns[i].padWidth, ' ');
+          std::size_t characters = length;
+          if (columns[i].utf8) {
+            characters = 0;
+            for (unsigned long b = 0; b < length; ++b) characters += (static_cast<unsigned char>(value[b]) & 0xC0) != 0x80;
+          }
+          if (characters < columns[i].padWidth) text.append(columns[i].padWidth - characters, ' ');
           sum.FoldText(text);
           break;
         }
@@ -330,34 +342,6 @@ long MemoryOf(const char* self, const std::string& side) {
   return peak - before;
 }
 
-// Keeps the least real time per iteration of each benchmark over its repetitions, for the
-// ratios (the least time is the one least disturbed by other work on the machine).
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration) continue;
-      const std::string name = run.benchmark_name();
-      const std::string base = name.substr(0, name.find('/'));
-      const double time = run.GetAdjustedRealTime();
-      if (!times.count(base) || time < times[base]) times[base] = time;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
-// Prints the time of `query` against `direct` and their ratio, when both ran.
-void PrintRatio(const std::map<std::string, double>& times, const char* label, const char* query,
-                const char* direct, double target) {
-  if (!times.count(query) || !times.count(direct)) return;
-  const double q = times.at(query);
-  const double d = times.at(direct);
-  std::printf("%-17s query %7.1f ms, direct %7.1f ms, ratio %.2f", label, q, d, q / d);
-  if (target > 0) std::printf(" (target %.1f)", target);
-  std::printf("\n");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -368,24 +352,25 @@ int main(int argc, char** argv) {
     }
     CreateTable();
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    kestrel::bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    PrintRatio(reporter.times, "load", "BM_QueryLoad", "BM_DirectLoad", 0);
-    PrintRatio(reporter.times, "walk by position", "BM_QueryWalkByPosition", "BM_DirectWalk", 2.0);
-    PrintRatio(reporter.times, "walk by name", "BM_QueryWalkByName", "BM_DirectWalk", 2.5);
-
-    const long directMemory = MemoryOf(argv[0], "direct");
-    const long queryMemory = MemoryOf(argv[0], "query");
-    std::printf("memory ratio query/direct %.2f (target 1.3)\n", static_cast<double>(queryMemory) / directMemory);
-
     const auto& sums = Checksums();
     bool match = true;
-    for (const auto& [label, sum] : sums) {
-      std::printf("checksum %-12s %016llx\n", label.c_str(), static_cast<unsigned long long>(sum));
-      match = match && sum == sums.at("direct");
+    const auto sum = [&sums](const char* label) { return sums.count(label) ? sums.at(label) : 0; };
+    for (const auto& entry : sums) match = match && entry.second == sum("direct");
+    const double direct = reporter.Median("BM_DirectWalk");
+    if (direct > 0) {
+      kestrel::bench::PrintTarget("walk_by_position", reporter.Median("BM_QueryWalkByPosition") / direct, 2.0,
+                                  sum("by position"), sum("direct"));
+      kestrel::bench::PrintTarget("walk_by_name", reporter.Median("BM_QueryWalkByName") / direct, 2.5,
+                                  sum("by name"), sum("direct"));
     }
+    const long directMemory = MemoryOf(argv[0], "direct");
+    const long queryMemory = MemoryOf(argv[0], "query");
+    kestrel::bench::PrintTarget("memory", static_cast<double>(queryMemory) / directMemory, 1.3, sum("by position"),
+                                sum("direct"));
     DropDatabase();
     if (!match) {
       std::fprintf(stderr, "checksums differ\n");

@@ -4,6 +4,9 @@
 #
 #   scripts/bench.sh [benchmark arguments...]
 #
+# Each program runs its benchmarks side by side, 5 repetitions each by default (the
+# machine may be shared: the target lines compare medians), and ends with one line per
+# target, "ratio <name> <value> target <target> met|not met" and the compared checksums.
 # The server's address and accounts reach the programs in the environment: the
 # KESTREL_TEST_* variables of scripts/testserver.sh, and KESTREL_TEST_SERVER_ENV naming
 # its env file. Arguments (e.g. --benchmark_filter=Walk) go to every program.
@@ -29,6 +32,6 @@ for program in "$build_dir"/bench/*_bench; do
   [ -x "$program" ] || continue
   found=1
   echo "== $(basename "$program")"
-  "$program" "$@"
+  "$program" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "$@"
 done
 [ $found -eq 1 ] || echo "bench: no benchmark programs in $build_dir/bench"

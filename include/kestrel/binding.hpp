@@ -7,9 +7,16 @@
 // from the connection (MYSQLGETERRNO, MYSQLERROR).
 //
 // Arguments are read by kind, never converted between kinds:
-//   text    - the bytes of a text (NUL bytes included); any other value is no text;
-//   number  - the integer part of a number, cut toward zero, as a signed 32-bit integer
-//             (low 32 bits of a wider value); any other value reads as 0;
+//   text    - the bytes of a text (NUL bytes included); any other value is no text. Where
+//             the client library takes a C string (a host, user, password or database of
+//             a connect, a database to select, the table and pattern of a field list, an
+//             embedded server's options and groups, a file name), a text holding a NUL
+//             byte is refused: the function gives its failure or neutral result, as said
+//             at each, and never acts on the text's part before the NUL;
+//   number  - the integer part of a number, cut toward zero, in the whole signed 64-bit
+//             range (saturated beyond it); any other value reads as 0. Only the flag
+//             words (MYSQLCONNECT's nFlags, MYAND) are read as signed 32-bit integers (the
+//             low 32 bits of a wider value);
 //   logical - true only for the logical true;
 //   connection / result handle - a handle of that kind that holds its object; anything
 //             else (nil, the empty handle, the other kind of handle) is none, and the
@@ -18,6 +25,8 @@
 //             true, the result and field-list calls the empty handle, the lists {}, a
 //             fetch its array of nils, a seek nothing, the searches 0; MYSQLESCAPE then
 //             escapes as VAL2ESCAPE does.
+// A length or count that the client call's size type cannot hold is refused as a failure
+// (the call's failure result), never cut to its low bits.
 //
 // Connection and result handles close the connection (mysql_close) or free the result
 // (mysql_free_result) exactly once, when their last copy goes. There is no other way to
@@ -50,22 +59,26 @@ bool IsConnectionHandle(const Value& value);
 // connection.
 //
 // MYSQLCONNECT: a connection handle whether the connect succeeded or not (read the failure
-// with MYSQLGETERRNO/MYSQLERROR); the empty handle only when no client object could be
-// made. A port that is no number is 3306; flags that are no number are 0.
+// with MYSQLGETERRNO/MYSQLERROR); the empty handle when no client object could be made, and
+// without any connect attempt when a text argument holds a NUL byte or the port lies
+// outside 0 to 65535. A port that is no number is 3306; flags that are no number are 0.
 Handle MYSQLCONNECT(const Value& cHost = {}, const Value& cUser = {}, const Value& cPassword = {},
                     const Value& nPort = {}, const Value& nFlags = {}, const Value& cDBName = {});
 // MYSQLEMBEDDED: starts the embedded server once per process with the argument vector
 // {"kestrel", the texts of aOptions...} and the groups of aGroups (elements that are no
 // text are left out), then connects to it in database cDBName. Later calls reuse the
 // running server and ignore their options. Returns a connection handle; the number 0 when
-// the connect fails (the server keeps running); the empty handle when the server did not
-// start (in the `kestrel` flavour always) or no client object could be made.
+// the connect fails or cDBName holds a NUL byte (the server keeps running); the empty
+// handle when the server did not start (in the `kestrel` flavour always; also, without a
+// start, when an option or group text holds a NUL byte) or no client object could be made.
 Value MYSQLEMBEDDED(const Value& cDBName = {}, const Value& aOptions = {}, const Value& aGroups = {});
-// MYSQLSELECTDB: makes cDBName (the empty name when it is no text) the default database.
+// MYSQLSELECTDB: makes cDBName (the empty name when it is no text) the default database;
+// 1 without a client call when cDBName holds a NUL byte.
 int MYSQLSELECTDB(const Value& hMysql = {}, const Value& cDBName = {});
 // MYSQLQUERY: sends the first nLen bytes of cQuery (NUL bytes included; at most the whole
-// text; a cQuery that is no text is the empty text). A count of 0 or less, or one that is
-// no number, sends the empty statement, which the server refuses with "Query was empty".
+// text, however long; a cQuery that is no text is the empty text). A count of 0 or less, or
+// one that is no number, sends the empty statement, which the server refuses with "Query
+// was empty". A length the client call cannot take gives 1 and sends nothing.
 int MYSQLQUERY(const Value& hMysql = {}, const Value& cQuery = {}, const Value& nLen = {});
 int MYSQLCOMMIT(const Value& hMysql = {});
 int MYSQLROLLBACK(const Value& hMysql = {});
@@ -85,8 +98,8 @@ std::string MYSQLERROR(const Value& hMysql = {});
 std::string MYSERVERINFO(const Value& hMysql = {});
 // MYCLIENTINFO: the client library's version text.
 std::string MYCLIENTINFO();
-// _SETMULTISTATEMENT: a non-zero number switches multi-statement execution on, anything
-// else off. True when the client call failed (or without a connection), false on success.
+// _SETMULTISTATEMENT: a number whose integer part is not zero switches multi-statement
+// execution on, anything else off. True when the client call failed (or without a connection), false on success.
 bool _SETMULTISTATEMENT(const Value& hMysql = {}, const Value& nOn = {});
 
 // ---- Stored results and column descriptions ---------------------------------------------
@@ -100,18 +113,22 @@ Handle MYSQLSTORERESULT(const Value& hMysql = {});
 // MYSQLLISTFIELDS: a result without rows that describes the columns of table cTable (the
 // empty name when it is no text) whose names match the LIKE pattern cMask (every column
 // when cMask is no text), defaults included; the empty handle on failure or without a
-// connection. cTable and cMask go to the client library's field-list command, not into SQL.
+// connection, and when cTable or cMask holds a NUL byte. cTable and cMask go to the client
+// library's field-list command, not into SQL.
 Handle MYSQLLISTFIELDS(const Value& hMysql = {}, const Value& cTable = {}, const Value& cMask = {});
 // MYSQLNUMROWS: the row count of the stored result, full 64-bit range; 0 without a result.
 std::int64_t MYSQLNUMROWS(const Value& hResult = {});
-// MYSQLDATASEEK: puts the cursor at the 0-based row nRow (a number, else 0); a row at or
-// past the row count, or a negative one, leaves it past the last row. Without a result it
-// does nothing.
+// MYSQLDATASEEK: puts the cursor at the 0-based row nRow (a number, else 0; the whole
+// 64-bit range); a row at or past the row count, or a negative one, leaves it past the last
+// row. Without a result it does nothing.
 void MYSQLDATASEEK(const Value& hResult = {}, const Value& nRow = {});
 // MYSQLFETCHROW: the row at the cursor, then the cursor moves on. With one argument the row
 // has the result's column count; with two, `nCols` elements (nil or a text count 0; columns
 // beyond the result's stay nil). Each value is a text as the server sent it, SQL NULL as "";
-// past the last row every element is nil. Without a result no client call is made.
+// past the last row every element is nil. Without a result no client call is made. A count
+// above both the result's column count and 4096 (the most columns a MariaDB table holds)
+// asks for a row that no result has: {} (the empty array), nothing fetched, the cursor
+// unmoved.
 Array MYSQLFETCHROW(const Value& hResult);
 Array MYSQLFETCHROW(const Value& hResult, const Value& nCols);
 // MYSQLLISTDBS / MYSQLLISTTBLS: the names of the databases / of the current database's
@@ -131,8 +148,13 @@ Array MYSQLRESULTSTRUCTURE(const Value& hResult = {}, const Value& lCaseSensitiv
 // ---- Escaping, flag test and whole-file reading -----------------------------------------
 
 // VAL2ESCAPE escapes without a connection (it knows neither a connection's character set
-// nor its SQL mode); MYSQLESCAPE with the connection's character set and SQL mode, or as
-// VAL2ESCAPE without one. Each turns NUL, line feed, carriage return, backslash, single
+// nor its SQL mode), so its result is correct only for a connection that uses backslash
+// escapes (no NO_BACKSLASH_ESCAPES) and an ASCII-compatible character set (utf8mb4,
+// latin1); under NO_BACKSLASH_ESCAPES, or a character set such as GBK, Big5 or SJIS where an
+// escaping backslash can become the second byte of a character, a quote it escapes ends the
+// literal. MYSQLESCAPE escapes with the connection's character set and SQL mode (also after
+// SET NAMES or SET sql_mode, which the client library follows), or as VAL2ESCAPE without
+// one: with the connection the text goes to, it is the one safe escape. Each turns NUL, line feed, carriage return, backslash, single
 // quote, double quote and Ctrl+Z into a backslash sequence (under NO_BACKSLASH_ESCAPES the
 // connection's escape only doubles each single quote) and adds no quotes. "" for the text
 // "" or one that is no text.
@@ -142,14 +164,14 @@ std::string MYSQLESCAPE(const Value& cText = {}, const Value& hMysql = {});
 // is no number reads as 0), a signed 32-bit number.
 std::int64_t MYAND(const Value& nValue = {}, const Value& nMask = {});
 // K_READFILE: the whole content of the file cFileName, byte for byte, however large; ""
-// on every failure (a name that is no text or empty, a file that cannot be opened or
-// read) and for an empty file. Reports nothing.
+// on every failure (a name that is no text, empty or holding a NUL byte, a file that cannot
+// be opened or read) and for an empty file. Reports nothing.
 std::string K_READFILE(const Value& cFileName = {});
 
 // ---- Row search over a stored result -----------------------------------------------------
 
 // Searches give the 1-based record number of the first matching row in records
-// nStart..nEnd, or 0 (also without a result, for an empty range, and when aFields or aKeys
+// nStart..nEnd (the whole 64-bit range), or 0 (also without a result, for an empty range, and when aFields or aKeys
 // is no array). nStart defaults to 1 and nEnd to the row count when they are no numbers;
 // the range is clamped to the result's rows. Nothing goes to the server; the searches
 // move the result's cursor (seek before the next fetch).

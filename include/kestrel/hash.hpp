@@ -7,6 +7,10 @@
 // the spelling of its first insertion.
 //
 // Lookups are O(log n); the keys live in one sorted vector.
+//
+// Deferred values: the owner of a hash may defer filling its values (Defer) to the first
+// time anyone reads or writes them; every access through any copy of the hash sees the
+// values filled, so a deferral is invisible except for when the work is done.
 // Not thread-safe.
 #pragma once
 
@@ -27,6 +31,17 @@ class Hash {
   using Entry = std::pair<std::string, Value>;
   using Entries = std::vector<Entry>;
 
+  // Fills the values of a hash whose fill was deferred.
+  class Filler {
+   public:
+    // Writes the values `hash` must hold (its keys stand already). Called at most once
+    // per Defer, with the deferral already dropped, so `hash` may be used freely.
+    virtual void Fill(Hash& hash) = 0;
+
+   protected:
+    ~Filler() = default;
+  };
+
   // A new empty hash; `caseInsensitive` fixes how it matches keys for its whole life.
   explicit Hash(bool caseInsensitive = false);
 
@@ -41,7 +56,7 @@ class Hash {
   // The value under `key`, or nil.
   const Value& Get(std::string_view key) const;
 
-  bool Has(std::string_view key) const { return Find(key) != nullptr; }
+  bool Has(std::string_view key) const { return IndexOf(key) != npos; }
 
   // Sets `key` to `value`, adding the key when it is new.
   void Set(std::string_view key, Value value);
@@ -82,6 +97,19 @@ class Hash {
   Entries::iterator end();
   Entries::const_iterator begin() const;
   Entries::const_iterator end() const;
+
+  // Defers filling the values to `filler`: the next access to a value through any copy of
+  // the hash (a lookup, a write, an iteration, a copy, entries(); not Len, Has, Keys,
+  // IndexOf or KeyAt, which read only keys) first calls `filler->Fill`. A later Defer
+  // replaces an earlier one. REQUIRES: `filler` outlives the deferral, or the owner
+  // calls Resolve or Cancel before it goes.
+  void Defer(Filler* filler);
+  // True while a fill is deferred.
+  bool Deferred() const;
+  // Runs a deferred fill now (nothing when none is deferred).
+  void Resolve() const;
+  // Drops a deferred fill without running it.
+  void Cancel();
 
   // How many Hash values share these entries.
   long UseCount() const { return data_.use_count(); }

@@ -1,4 +1,4 @@
-// Internal error codes: the numbers 9000 to 9040 that name the library's own failures.
+// Internal error codes: the numbers 9000 to 9041 that name the library's own failures.
 //
 // No text belongs to a code: a report carries the code and, for a few codes, an extra
 // text. A code reaches the report in one of three ways:
@@ -9,7 +9,7 @@
 //            error (subsystem "MYSQL", the connection's error text);
 //   direct - `KESTREL_DEFERROR` is called without a server, with the internal flag true.
 // The comment of each constant names the operation and condition; "passed" and "direct"
-// mark the codes that are not stored. 9010, 9017 and 9023 are not used.
+// mark the codes that are not stored. 9017 and 9023 are not used.
 #pragma once
 
 namespace kestrel {
@@ -34,6 +34,9 @@ inline constexpr int kErrEmptyFieldsOrValues = 9007;
 inline constexpr int kErrEmptyTableName = 9008;
 // Insert, Update: the field list and the value list differ in length.
 inline constexpr int kErrFieldValueCount = 9009;
+// ChangeEngine, ChangeEngineAll, DBCreate: an engine, character set or collation name
+// is not a plain word of A-Z, a-z, 0-9 and "_"; nothing is sent. Extra text: the name.
+inline constexpr int kErrNotAPlainName = 9010;
 // TKestrelQry::FieldName: the column number is outside 1 to the column count.
 inline constexpr int kErrColumnNumber = 9011;
 // TKestrelQry::FieldPos (and every access by column name), Update: no column of
@@ -52,9 +55,10 @@ inline constexpr int kErrNoCurrentDatabase = 9018;
 // GetRowsFromQry: the argument is nil or not a query object.
 inline constexpr int kErrNotAQuery = 9019;
 // Backup: the dump file exists and overwriting is off; ExecuteScript, Restore: the
-// file does not exist.
+// file does not exist; Restore: the dump is cut short (extra text: where it ends and how
+// many statements ran).
 inline constexpr int kErrFile = 9020;
-// Backup: the table list is empty.
+// Backup: the table list is missing or empty, or a name in it holds CR or LF.
 inline constexpr int kErrEmptyTableList = 9021;
 // TKestrelQry::Delete: the query is not over exactly one table.
 inline constexpr int kErrDeleteTables = 9022;
@@ -85,7 +89,8 @@ inline constexpr int kErrWordStart = 9031;
 inline constexpr int kErrWordExport = 9032;
 // SQL script exporter New: the query is over more than one table.
 inline constexpr int kErrSqlExportTables = 9033;
-// SQL script exporter Export: an existing output file cannot be erased.
+// SQL script exporter Export: an existing output file cannot be erased. Extra text: the
+// file's name and the system's reason.
 inline constexpr int kErrSqlExportErase = 9034;
 // TKestrelQry::New: no server (none given and no default, a name not in the
 // registry, a value that is neither object nor text) (direct).
@@ -95,12 +100,20 @@ inline constexpr int kErrNoServer = 9035;
 inline constexpr int kErrUnknownHost = 9036;
 // Backup: the existing dump file cannot be erased before it is overwritten.
 inline constexpr int kErrDumpErase = 9037;
-// Backup: the dump file cannot be opened for writing.
+// Backup: the dump file cannot be created, or a write or its close fails (extra text:
+// the file and the failure); a given header or footer, or the database name, holds CR or
+// LF.
 inline constexpr int kErrDumpOpen = 9038;
 // CheckError: the server holds no connection handle; replaces every other code and
-// is reported as a server error, with the caller's extra text.
+// is reported as a server error, with the caller's extra text. Also stored by
+// RunStatement (every statement) and CommitTransaction while the transaction is lost:
+// a reconnect replaced the connection it was open on.
 inline constexpr int kErrNoConnection = 9039;
 // TableInitValues: the table does not exist.
 inline constexpr int kErrNoSuchTable = 9040;
+// Text, HTML and SQL script exporters Export: the output file cannot be created, opened,
+// written or closed (reported once per file). Extra text: the file's name and the
+// system's reason.
+inline constexpr int kErrExportFile = 9041;
 
 }  // namespace kestrel

@@ -22,3 +22,4 @@
 #include "kestrel/tkestsrv.hpp"
 #include "kestrel/tkestqry.hpp"
 #include "kestrel/tkestrow.hpp"
+#include "kestrel/tkestexp.hpp"

@@ -1,13 +1,20 @@
 // Number text: reading the numeric value of a text and writing a number as text.
 //
 // `Val` is the one way the library reads a number out of a text (server values, defaults,
-// LIMIT texts); `Str` and `NumberText` are the ways it writes one. A number read by `Val`
-// carries the decimals and width of the text it came from, so writing it back with
-// `NumberText` gives that text's digits without leading blanks.
+// LIMIT texts); `Str` and `NumberText` are the ways it writes one for display, and
+// `RoundTripText` the way it writes one for a reader that must get the same value back
+// (SQL). A number read by `Val` carries the decimals and width of the text it came from, so
+// writing it back with `NumberText` gives that text's digits without leading blanks.
 //
-// Exact integers are read and written without going through a double: a row count or a
-// BIGINT never loses digits. A DECIMAL text with more significant digits than a double
-// holds (about 15 to 17) is read as the nearest double and loses the digits beyond.
+// Nothing a server sends loses digits on the way through: integers in the 64-bit range are
+// read and written without going through a double; a plain decimal text that neither a
+// 64-bit integer nor a double holds exactly (a BIGINT UNSIGNED above 2^63 - 1, a DECIMAL
+// with more significant digits than a double keeps, or with more than 31 decimals) keeps
+// its exact text beside the nearest double (Number::ExactText), and Str, NumberText and
+// RoundTripText write from that text. Arithmetic on AsDouble gives an ordinary double
+// again. Numbers in exponent form are read as doubles (servers send DOUBLE and FLOAT values
+// so, and a double holds them); a caller's exponent text with more digits than a double
+// keeps is read as the nearest double.
 //
 // All functions are pure and thread-safe.
 #pragma once
@@ -30,14 +37,17 @@ namespace kestrel {
 // (leading zeros included), point and decimals. For the texts servers send ("42", "-1.50",
 // "0042" of a ZEROFILL column) that is the text's own length; ".5" carries the width of
 // "0.5", "+5" and "5." that of "5". A text without a point whose value fits a signed 64-bit
-// integer gives an exact integer; any other number is a double.
+// integer gives an exact integer; any other number is a double, which keeps the text read
+// (without a "+") as its exact text when the double's own digits differ from the text's
+// ("18446744073709551615", "12345678901234567890.0123456789") or the text has more than 31
+// decimals; such a number carries all of the text's decimals.
 //
 // A number in exponent form, as servers send large and small DOUBLE values ("1e20",
 // "1.5e-7"), is read whole; it carries the decimals of its shortest round-trip text and the
 // width of its plain-digit text ("1.5e-7": 8 decimals, width 10). An "e" that no digit
 // follows ends the number ("5e" is 5).
 //
-// Allocates nothing.
+// Allocates nothing, except the exact text of a number that keeps one.
 Number Val(std::string_view text);
 
 // `n` as text right-aligned in `width` bytes with `decimals` digits after the point; `width`
@@ -46,12 +56,23 @@ Number Val(std::string_view text);
 // shortest round-trip digits (1.005 rounds to "1.01"), and digits beyond a double's
 // precision show as zeros. A result that rounds to zero carries no minus sign. When the
 // text does not fit in `width` (and for infinities and NaN) the result is `width`
-// asterisks.
+// asterisks. A number with an exact text is written and rounded from that text.
 std::string Str(const Number& n, int width = -1, int decimals = -1);
 
 // The standard display text of `n`: its digits and decimals right-aligned in the width it
 // carries, i.e. Str(n). A number read from a text comes back without leading blanks; a whole
 // number that the program computes comes right-aligned in 10 bytes.
 std::string NumberText(const Number& n);
+
+// A text of `n` that Val, and a MariaDB or MySQL server reading it as a numeric literal,
+// read back as the same value, without blanks:
+//   an integer, or a number with an exact text: its plain digits with the decimals it
+//     carries ("-12", "3.50", "18446744073709551615", "12345678901234567890.0123456789");
+//   a double: its shortest round-trip digits in plain form with at least the decimals it
+//     carries ("3.50", "0.1", "100000000000000000000") while that form has at most 65
+//     digits and 30 decimals, else in exponent form ("1e+300", "-1.5e-300",
+//     "1.2345678901234567e-20"), which servers read as a DOUBLE;
+//   an infinity or NaN: "" (no such literal exists; SQL writers write NULL).
+std::string RoundTripText(const Number& n);
 
 }  // namespace kestrel

@@ -8,9 +8,18 @@
 // Trusted SQL: the column entries, table entries and clause texts of `BUILDQUERY` are SQL
 // written by the caller and go into the statement as they stand (entries trimmed, and all
 // of them lower-cased outside literals while the case-sensitive setting is off); nothing
-// there is quoted or escaped. `BUILDINSERT` is the
-// exception: its table and column names are quoted as identifiers and its text values are
-// escaped, so no name or value can change the statement.
+// there is quoted or escaped.
+//
+// `BUILDINSERT` quotes its names and escapes its values without a connection, so what it
+// builds is safe only on a connection whose character set is ASCII-compatible (utf8mb4,
+// utf8mb3, latin1, ascii: a quote or backtick byte is never part of another character) and,
+// for its own escape of text values, that uses backslash escapes (no NO_BACKSLASH_ESCAPES).
+// Under NO_BACKSLASH_ESCAPES, or under a character set such as GBK, Big5 or SJIS (where a
+// byte such as 0xBF joins the escaping backslash or the doubled backtick into one
+// character), a hostile value or name can end its literal and add SQL of its own. On such a
+// connection escape the texts with that connection (MYSQLESCAPE) and pass `lNoEscape` true;
+// the values are then safe in every SQL mode and character set, but the names still
+// require an ASCII-compatible one.
 //
 // Pure functions; they use no connection, send nothing and report no error. They read the
 // case-sensitive setting at each call.
@@ -46,8 +55,8 @@ Array ARRAYFROMSQLSTRING(const Value& cList = {});
 // of the column and table entries, so that an alias or a qualified name (`H.id` with the
 // table entry "t H") names the same table in every clause; the LIMIT text is placed
 // unchanged. A clause part that is blank, nil or of another kind is left out, but a number
-// is written as its decimal text (cLimit 10 gives " LIMIT 10"). Without a GROUP BY part the
-// roll-up flag has no effect.
+// is written as its RoundTripText (cLimit 10 gives " LIMIT 10"; an infinity or NaN is left
+// out). Without a GROUP BY part the roll-up flag has no effect.
 std::string BUILDQUERY(const Value& aColumns = {}, const Value& aTables = {}, const Value& cWhere = {},
                        const Value& cGroup = {}, const Value& cHaving = {}, const Value& cOrder = {},
                        const Value& cLimit = {}, const Value& lWithRollUp = {});
@@ -66,9 +75,10 @@ std::string BUILDQUERY(const Value& aColumns = {}, const Value& aTables = {}, co
 // One row takes as many values as `aFields` has names (fewer when the row is shorter, which
 // the server then refuses as a column count mismatch); each row of a set gives all its
 // values, and an element of the set that is no array gives an empty row "()".
-// CONNECTIONLESS: the escape does not know the connection's character set or
-// NO_BACKSLASH_ESCAPES. A caller holding a connection escapes its texts with that
-// connection (MYSQLESCAPE) and passes `lNoEscape` true.
+// CONNECTIONLESS: neither the escape nor the quoting of names knows the connection's
+// character set or NO_BACKSLASH_ESCAPES (see the header comment for when each is safe). A
+// caller holding a connection escapes its texts with that connection (MYSQLESCAPE) and
+// passes `lNoEscape` true.
 std::string BUILDINSERT(const Value& cTable = {}, const Value& aFields = {}, const Value& aValues = {},
                         const Value& lNoEscape = {}, const Value& lMulti = {});
 

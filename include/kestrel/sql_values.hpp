@@ -7,10 +7,22 @@
 // "N" number, "D" date, "C" text, "L" logical, "U" nil; arrays, hashes, closures, objects
 // and handles carry letters that no rule names.
 //
-// Escaping contract: `CLIPVALUE2SQL` never escapes a "C" text (its caller hands it a text
-// escaped exactly once, with the connection's escape where it has one); it escapes an "M"
-// text itself with the connectionless escape (VAL2ESCAPE), so memo text is handed over
-// unescaped.
+// Escaping contract: `CLIPVALUE2SQL` never escapes a "C" text: its caller hands it a text
+// escaped exactly once, with the escape of the connection the statement is sent on
+// (MYSQLESCAPE), and that is safe whatever the connection's character set and SQL mode.
+// It escapes an "M" text itself with the connectionless escape (VAL2ESCAPE), so memo text
+// is handed over unescaped; that form is correct ONLY for a connection that uses backslash
+// escapes (no NO_BACKSLASH_ESCAPES in its sql_mode) and an ASCII-compatible character set
+// (utf8mb4, utf8mb3, latin1, ascii). Under NO_BACKSLASH_ESCAPES the backslash before a quote
+// is an ordinary character, and under a set such as GBK, Big5 or SJIS an escaping backslash
+// can become the second byte of a character (0xBF 0x5C); either way the quote then ends the
+// literal and the rest of the text is SQL. A statement for any other connection takes "C"
+// with a text escaped by MYSQLESCAPE, never "M".
+//
+// Numbers are written so that the server reads back the same value (RoundTripText): an
+// integer or a number with an exact text in its plain digits, a double in its shortest
+// round-trip form (in exponent form where the plain one would pass 65 digits or 30
+// decimals); an infinity or NaN, which no literal holds, as NULL.
 //
 // Pure functions; they use no connection, send nothing and report no error.
 #pragma once
@@ -27,8 +39,9 @@ namespace kestrel {
 // `lQuote` is not false (nil: quoted) and nothing when it is false; `lNotNull` true (nil:
 // false) says that the target column takes no NULL. "NULL" is never quoted.
 //
-//   "N", "I"  a number: its decimal text with the decimals the value carries, never quoted
-//             ("-12", "3.50"); nil: "NULL", or "0" when `lNotNull`;
+//   "N", "I"  a number: RoundTripText, with at least the decimals the value carries, never
+//             quoted ("-12", "3.50", "18446744073709551615", "1e+300"); an infinity or NaN:
+//             "NULL" (whatever `lNotNull` says); nil: "NULL", or "0" when `lNotNull`;
 //             a text: read as a number (Val), a blank text counting as nil;
 //             a logical value: "1" or "0"; any other value counts as nil.
 //   "D"       a date: Q YYYY-MM-DD Q; nil or the empty date: "NULL", or Q0000-00-00Q (the

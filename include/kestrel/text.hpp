@@ -30,6 +30,8 @@ inline bool IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\r' || c
 
 // True for the digits 0 to 9 (no other byte, whatever the locale).
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// True for the letters A to Z and a to z (no other byte, whatever the locale).
+constexpr bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // The letters A to Z as a to z; every other byte as it is. This is the case fold.
 constexpr char LowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }

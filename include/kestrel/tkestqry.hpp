@@ -45,6 +45,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,7 @@ namespace kestrel {
 
 class TKestrelSrv;
 class TKestrelRow;
+class TKestrelExport;
 namespace detail {
 class QueryState;
 }  // namespace detail
@@ -236,6 +238,64 @@ class TKestrelQry : public Object {
   // UTF-8 text counts its code points. Nil for `nField` outside 1 to FCount().
   Value VerifyValue(const Value& nField = {}, const Value& uValue = {});
 
+  // ---- Editing -------------------------------------------------------------------------
+  //
+  // Only a query over exactly one table (IsSingleTable) edits rows. The statements name
+  // the table as the query's FROM text holds it (trusted SQL) and quote every column name;
+  // every text value is escaped once, with the connection's escape, when the statement is
+  // built; numbers are written exactly. A saved or deleted row is always the row that was
+  // loaded: it is found by its primary key when the result holds every column of it, else
+  // by a NOT NULL column with a unique index of its own, else by every column of the row
+  // as stored (NULL compared as NULL, the other values byte for byte) and LIMIT 1. A
+  // non-unique index never identifies a row. After a statement that ran, the query reloads
+  // (LoadQuery) and keeps its row number.
+
+  // Fills both buffers with a blank row for an insert and sets `lAppend`: per column by
+  // its type letter and default d: "M" d; "C" d padded to the pad width; "N" the number of
+  // d; "L" true when d is "1"; "D" the date of d (empty for ""); others nil. Drops `oRow`;
+  // when `lObj` is not false (nil: true) attaches a new row object of the blank row as
+  // `oRow` and returns it, else returns nullptr. The cursor and `aRowOriginal` stay as
+  // they are. Not over one table: reports 9015, changes nothing and returns nullptr.
+  std::shared_ptr<TKestrelRow> GetBlankRow(const Value& lObj = {});
+
+  // Writes the buffers (those of `oRow` first, when one is attached; it is then dropped)
+  // to the table. While `lAppend` is set: an INSERT of every column but those whose value
+  // is nil or a blank TIMESTAMP (left to the server's default, as strict mode needs).
+  // Otherwise an UPDATE of the columns whose value (FieldGet by name) differs from the
+  // loaded one, of the row the buffers were loaded from. A text blank after trimming is
+  // NULL in a nullable column and '' in a NOT NULL one; "C" and "T" texts lose their pad
+  // blanks, memo texts are written as held. Returns true when the statement ran (the
+  // query then reloads); false when it failed (reported by SqlQuery; a statement lost
+  // with its connection counts as failed; the buffers keep the edits), and false, with
+  // nothing sent, when nothing was to be written (no column changed, or an update of
+  // buffers that hold no stored row, such as a blank row whose insert failed). Clears
+  // `lAppend` in every case but one: not over one table, it reports 9016 and gives nil.
+  Value Save();
+
+  // Deletes the current row (the row the buffers were loaded from) or, with `lAll` true,
+  // every row of the table (DELETE FROM and the table alone, whatever the query's WHERE).
+  // True when the statement ran (the query reloads), false when it failed (reported) or
+  // when the buffers hold no stored row. Not over one table: reports 9022 and gives false.
+  bool Delete(const Value& lAll = {});
+  // Delete(true).
+  bool Zap();
+
+  // Restores the current values from the loaded ones: every column for nil or 0, else the
+  // column `uField` (position or name; a name that no column has reports 9012 and changes
+  // nothing; a position outside the columns changes nothing). Works on the buffers of
+  // `oRow` while one is attached, else on the query's.
+  void Undo(const Value& uField = {});
+
+  // The WHERE condition (without the keyword) that finds the current row by its key: the
+  // primary key when the result holds all of it, else a NOT NULL column with a unique index
+  // of its own; "" when the result has neither or the buffers hold no stored row.
+  std::string MakePrimaryKeyWhere();
+
+  // The WHERE condition on every column of the current row as stored: `c` IS NULL for SQL
+  // NULL, CAST(`c` AS BINARY) = X'..' (its stored bytes) otherwise; "" when the buffers
+  // hold no stored row. Several rows may match it: Save and Delete add LIMIT 1.
+  std::string BuildDataWhere();
+
   // ---- Row copies ----------------------------------------------------------------------
 
   // Moves to `nRow` first when it is not nil and differs from `nRecNo` (GoTo), then makes a
@@ -255,6 +315,158 @@ class TKestrelQry : public Object {
   // when `lNil` is true. The buffers are not changed.
   Hash FillHRow(const Value& lNil = {});
 
+  // ---- Finding, locating and seeking rows ---------------------------------------------
+  //
+  // The searches run on the client over the stored result; nothing is sent to the server.
+  // Each turns the values sought into key texts, the texts the stored result holds for
+  // them, by the column's type letter:
+  //   "N"  a number: its decimal text with the decimals it carries ("5", "2.50"); a text:
+  //        its numeric value so written; nil or a blank text: "NULL"
+  //   "D"  a date: YYYY-MM-DD; a "YYYY-MM-DD" text: the same; nil or the empty date: "NULL"
+  //   "C"  a text: trimmed; a number, date or logical value: its own literal; nil or a
+  //        blank text: "NULL"
+  //   "T"  a text: trimmed; a date: YYYY-MM-DD; a number: "NULL" below 0, else as "N";
+  //        nil or a blank text: "NULL"
+  //   "M"  a text: exactly as given (not trimmed, not escaped: quotes, backslashes and line
+  //        breaks match themselves); anything else: ""
+  //   "L"  true or false: "1" or "0"; a number or a text: "0" when its numeric value is 0,
+  //        else "1"; nil: "NULL"
+  //   BIT columns (whatever their letter): a number or logical value as the column's raw
+  //        big-endian bytes; a text as it is
+  //   "U"  ""
+  // The text NULL stays NULL whatever the letter, so that key texts convert to themselves.
+  // A key of a column compares with the column's value as the stored result holds it,
+  // byte by byte (see MYFIND, MYLOCATE and MYSEEK2 in kestrel/binding.hpp): letter case
+  // counts unless the search ignores it (A to Z only), comparisons stop at a NUL byte, and
+  // a number matches by its text, not its value.
+  //
+  // Search ranges: records `nStart` (nil or no number: 1) to `nEnd` (nil or no number: the
+  // last record), clamped to the result's rows. A row found becomes the current row when
+  // `lRefresh` is not false (nil: true): GetRow reads it, both row buffers are replaced
+  // and unsaved edits are gone. No row found: the cursor and the buffers stay as they were.
+
+  // The first record in the range whose columns `aFields` (an array of names and
+  // positions) begin with the values `aValues` (an array, one value per column), scanning
+  // the rows one after another; the result needs no order. `lNoCase` true (nil: false)
+  // ignores letter case. A column that holds SQL NULL in a row is left out of that row's
+  // comparison; a row where every listed column is NULL never matches; a column without
+  // a value in `aValues` matches every value that is not NULL.
+  // Returns the record number found, 1-based; 0 when none matches, when the result has no
+  // rows or the query holds no result, when `aFields` or `aValues` is no array, and when an
+  // element of `aFields` is no column: a name that no column has reports 9012 (once per
+  // such name); a number outside 1 to FCount() reports nothing.
+  // Changes the caller's arrays (unless the result has no rows or either is no array):
+  // every name in `aFields` is replaced by its column's position (numbers stay), then,
+  // when every element is a column, every element of `aValues` that has a column is
+  // replaced by its key text. A second call with the same arrays searches the same keys.
+  std::int64_t Find(const Value& aValues = {}, const Value& aFields = {}, const Value& nStart = {},
+                    const Value& nEnd = {}, const Value& lRefresh = {}, const Value& lNoCase = {});
+
+  // As Find, but halving the range instead of scanning it: the answer is the first
+  // matching row only when the range is sorted ascending on the columns of `aFields`, in
+  // list order, by the byte comparison of their texts (on a result not so sorted it is
+  // whatever matching row the halving meets, or 0). Probes about log2(rows) rows.
+  std::int64_t Locate(const Value& aValues = {}, const Value& aFields = {}, const Value& nStart = {},
+                      const Value& nEnd = {}, const Value& lRefresh = {}, const Value& lNoCase = {});
+
+  // The first record in the range whose value in the column `uField` (a name or a
+  // position) equals `uValue`, halving a range sorted on that column by the byte
+  // comparison of its texts: ascending, or descending while `lInverted` is true (NULL and
+  // empty values count as lower than every key, so they stand first in ascending order,
+  // last in descending order). With `lSoft` true (nil: false) the value need only begin
+  // with the key, letter case aside. A number column sorted by number is in text order only
+  // while its values have the same number of digits. For a number column a `uValue` that
+  // is no number is read as the numeric value of its text ("007" seeks 7); in whole-value
+  // mode a number is written with the column's fixed decimals when they hold it exactly
+  // (2.5 seeks "2.50" in a DECIMAL(10,2) column). `uValue` itself is never changed.
+  // Returns the record number found; 0 when none matches, when the result has no rows or
+  // the query holds no result, for a date column ("D", never sought), and when `uField` is
+  // no column: a name that no column has reports 9012; a position outside 1 to FCount()
+  // reports nothing. Probes about log2(rows) rows, plus the run of equal rows before the
+  // one met.
+  std::int64_t Seek(const Value& uValue = {}, const Value& uField = {}, const Value& nStart = {},
+                    const Value& nEnd = {}, const Value& lSoft = {}, const Value& lRefresh = {});
+
+  // True when the column `cName` (letter case aside, blanks counting) holds in `hRow`
+  // exactly what it holds in `hOldRow`: the same kind and value, texts byte for byte, nil
+  // equal to nil only. A name that is no column of the result reports 9012 and gives
+  // false. Changes nothing.
+  bool IsEqual(const Value& cName = {});
+
+  // ---- Paging ----------------------------------------------------------------------------
+  //
+  // A paged query shows its statement's rows a page at a time: its LIMIT clause (`cLimit`)
+  // holds the page LIMIT text, "<nCurrentLimit>,<nPageStep>" (offset 100 and step 100 give
+  // "100,100"), and a page move sets it through SetLimit, which rebuilds `cQuery` and, when
+  // the move reloads, loads the page. The members: `lPagination` paging is on, `nPageStep`
+  // rows per page, `nCurrentLimit` the offset of the page's first row, `nCurrentPage` its
+  // number from 1, `nTotalRows` the rows of the statement as last counted, `nMaxPages` the
+  // page count (`nTotalRows` / `nPageStep` rounded up; 0 without rows). The numbers are nil
+  // until SetPages sets them. Every page move first counts the rows again with the
+  // server's GetRowsFromQry (its WHERE, GROUP BY and HAVING parts, without ORDER BY and
+  // LIMIT; a grouped or DISTINCT query by the rows it returns); a failed count gives 0 rows
+  // and 0 pages. Page numbers never wrap: moves by counts beyond the pages (up to the
+  // extremes of a 64-bit integer) land on the first or last page.
+  //
+  // The query's own LIMIT: SetPages keeps the `cLimit` the query held before paging
+  // replaced it. Paging stays on until the caller sets `lPagination` false; then the
+  // next Refresh or clause change (SetWhere and the others) gives `cLimit` that LIMIT back
+  // before it rebuilds, and the page operations do nothing. Clause changes while paging is
+  // on keep the page offset.
+  //
+  // Nothing is reported by the paging operations themselves; a failed count or reload is
+  // reported by the statement's own run (see the server's SqlQuery). Trusted SQL as for
+  // every load: the query's clauses.
+
+  // Switches paging on: `lPagination` true, `nPageStep` `nStep` (nil, no number or below 1:
+  // 100; a fraction is dropped), `nCurrentLimit` 0, `nCurrentPage` 1; counts `nTotalRows`
+  // and works out `nMaxPages`; then SetLimit with "0,<step>" without reloading: `cQuery` is
+  // rebuilt, the first page is loaded by the next load (Refresh, LoadQuery or a page move).
+  // A second call starts again at page 1 with its step.
+  void SetPages(const Value& nStep = {});
+
+  // Moves `nSkip` pages forward (nil or no number: 1; a negative count moves back as
+  // PrevPage does). When the page reached is below the page count: `nCurrentLimit` grows
+  // by `nPageStep` × `nSkip` and `nCurrentPage` by `nSkip`; otherwise the last page:
+  // `nCurrentLimit` `nTotalRows` − `nPageStep` (not below 0), `nCurrentPage` `nMaxPages`
+  // (0 without rows). So the last page always shows the final `nPageStep` rows (250 rows
+  // in pages of 100: offsets 0, 100, 150), and a move by 0 pages reloads the current page
+  // (on the last page at the last-page offset of the new count). Then SetLimit with the page LIMIT
+  // text, reloading when `lRefresh` is not false (nil: true); the reload keeps the row
+  // number, clamped to the page's rows. Then, when the reload stored a page and paging is
+  // still on, calls `bOnChangePage` with false (with true after a move back). Does nothing
+  // while paging is off.
+  void NextPage(const Value& nSkip = {}, const Value& lRefresh = {});
+
+  // Moves `nSkip` pages back (nil or no number: 1; a negative count moves forward as
+  // NextPage does): when the page reached is above 0, `nCurrentLimit` shrinks by
+  // `nPageStep` × `nSkip` and `nCurrentPage` by `nSkip`, each raised to 0 and 1 where it
+  // fell below; otherwise the first page (offset 0, page 1). Offsets come back to
+  // multiples of the step only on the first page: back from the last page above gives
+  // offset 50. Then SetLimit and `bOnChangePage` (with true) as NextPage does. Does nothing
+  // while paging is off.
+  void PrevPage(const Value& nSkip = {}, const Value& lRefresh = {});
+
+  // PrevPage by `nCurrentPage` − 1 pages; NextPage by `nMaxPages` − `nCurrentPage` pages
+  // (the page count known before the move: when the rows grew meanwhile, the move may end
+  // short of the new last page). Each reloads. Nothing while paging is off.
+  void FirstPage();
+  void LastPage();
+
+  // NextPage by `nPage` − `nCurrentPage` pages when `nPage` is above the current page,
+  // PrevPage by the difference when it is below; nothing when it is the current page, when
+  // `nPage` is no number, or while paging is off. Each reloads.
+  void GoToPage(const Value& nPage = {});
+
+  // ---- Export --------------------------------------------------------------------------
+
+  // A new export facade of this query's rows (kestrel/tkestexp.hpp): TKestrelExport::New
+  // with `nType`, this query, `cFileName`, `aColumns` and `aPictures`, which may report
+  // (9027 for a blank file name, the exporter's own checks). Nothing is written before
+  // the facade's Start; the query is not changed until then.
+  std::shared_ptr<TKestrelExport> Export(const Value& nType = {}, const Value& cFileName = {},
+                                         const Value& aColumns = {}, const Value& aPictures = {});
+
   // ---- Data members, in definition order ----------------------------------------------
 
   Array aColumns;          // column list as the splitter cut it (entries keep their blanks)
@@ -269,7 +481,7 @@ class TKestrelQry : public Object {
   Closure bBof;            // called by Skip when a move ends at the beginning
   Closure bEof;            // called by Skip when a move ends at the end
   Closure bOnFillArray;    // per-row callback of FillArray
-  Closure bOnChangePage;   // called after a page change
+  Closure bOnChangePage;   // called with false after a page move forward, true after one back
   Closure bOnLoadQuery;    // called with the query before every load
   Closure bOnNewFilter;    // rebuild (true) or re-parse (anything else) after a clause change
   Value cQuery;            // the statement text a load runs
@@ -285,17 +497,17 @@ class TKestrelQry : public Object {
   bool lBof = true;        // the last read asked for a row before the first
   bool lEof = true;        // the last read asked for a row after the last
   bool lAppend = false;    // the next Save inserts
-  bool lPagination = false;  // paging is on
+  bool lPagination = false;  // paging is on (SetPages); the caller switches it off
   bool lInverted = false;  // the result is in descending order for Seek
   std::int64_t nFCount = 0;    // column count of the stored result
   std::int64_t nRecCount = 0;  // row count of the stored result
   std::int64_t nRecNo = 0;     // current row number, 1-based; 0 before a load
   std::int64_t nQryId = 0;     // identifier by which the server finds the query
-  Value nCurrentPage;      // paging
-  Value nTotalRows;        // paging
-  Value nPageStep;         // paging
-  Value nMaxPages;         // paging
-  Value nCurrentLimit;     // paging
+  Value nCurrentPage;      // paging: the current page, from 1; nil before SetPages
+  Value nTotalRows;        // paging: the statement's rows as last counted
+  Value nPageStep;         // paging: rows per page
+  Value nMaxPages;         // paging: the page count (0 without rows)
+  Value nCurrentLimit;     // paging: the offset of the page's first row
   std::shared_ptr<TKestrelSrv> oServer;  // the server this query runs on
   std::shared_ptr<TKestrelRow> oRow;     // the attached row object (keeps it, not the
                                          // query, alive; see kestrel/tkestrow.hpp)
@@ -320,6 +532,23 @@ class TKestrelQry : public Object {
   void SetData(const Value& uField, const Value& uValue);
   const Value& Description(std::int64_t position, std::size_t element) const;
   Value Self();
+  // The editing unit (tkestqry_editing.cpp): which stored row the buffers came from, and
+  // the SQL that finds and writes it.
+  struct LoadedRow;
+  std::int64_t ColumnFlags(std::size_t index) const;
+  std::string EditedTable() const;
+  std::string Quoted(const std::string& text) const;
+  std::int64_t PrimaryKeyParts();
+  std::string KeyCondition(std::size_t index, const LoadedRow& row) const;
+  // The key condition; "" without an identifying key, nullopt when the key lookup failed.
+  std::optional<std::string> KeyWhere(const LoadedRow& row);
+  std::string DataWhere(const LoadedRow& row) const;
+  std::string RowWhere(const LoadedRow& row);
+  std::string SetLiteral(std::size_t index, const Value& value) const;
+  // True for a column an insert leaves to the server's default: nil, or a blank TIMESTAMP.
+  bool LeftToTheServer(std::size_t index) const;
+
+  friend class TKestrelRow;  // a row object notes which stored row its copies came from
   // The state the query's internal units share (library/query_state.hpp).
   detail::QueryState& State() { return *state_; }
 

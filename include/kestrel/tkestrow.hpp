@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "kestrel/object.hpp"
 #include "kestrel/value.hpp"
@@ -71,6 +72,12 @@ class TKestrelRow : public Object {
   // shared_from_this() gives while any is held, else a new one; it keeps the row and its
   // query alive.
   static std::shared_ptr<TKestrelRow> Owning(const std::shared_ptr<TKestrelRow>& attached);
+
+  // The stored row the copies were taken from, as fetched (texts, SQL NULLs marked), which
+  // identifies it when the query saves the row object's buffers; none for a blank row.
+  bool holdsFetchedRow_ = false;
+  Array fetchedValues_;
+  std::vector<bool> fetchedNulls_;
 };
 
 }  // namespace kestrel

@@ -40,7 +40,10 @@
 #include <string>
 #include <vector>
 
+#include "kestrel/array.hpp"
+#include "kestrel/cell.hpp"
 #include "kestrel/handle.hpp"
+#include "kestrel/number.hpp"
 #include "kestrel/object.hpp"
 #include "kestrel/server_registry.hpp"
 #include "kestrel/value.hpp"
@@ -76,6 +79,13 @@ class PendingErrorCode {
 inline Value MemberValue(const PendingErrorCode& member) { return static_cast<int>(member); }
 inline bool AssignMember(PendingErrorCode& member, const Value& value) {
   member = static_cast<int>(value.AsNumber().AsInt());
+  return true;
+}
+
+// By name a cancel flag arrives as a plain value: it becomes a cell of its own, which no
+// caller shares (method_table.hpp).
+inline bool AssignMember(Cell& member, const Value& value) {
+  member = Cell(value);
   return true;
 }
 
@@ -161,6 +171,7 @@ class TKestrelSrv : public Object {
   // this server as `oServer` and is refreshed on the new connection. The failed statement is
   // not run again; `lError` stays as the check set it. A lost connection met while
   // reconnecting is reported as an ordinary error, once, and starts no further reconnect.
+  // An open transaction is lost with the old connection (see Transactions).
   void ReConnect();
 
   // Ends the server: when `hMysql` is not nil, ends every query listed when End starts
@@ -174,18 +185,99 @@ class TKestrelSrv : public Object {
   // Runs `cSql`, sent unchanged (its whole byte length, NUL bytes included); it reads no
   // result set (the caller stores one before its next statement). True when the server ran
   // it. False after a report: 9006 (stored) when `cSql` is no text or blank; otherwise the
-  // server's error, or 9039 without a connection. A statement lost with its connection is a
-  // failure even when the reconnect succeeds.
+  // server's error, or 9039 without a connection or while the transaction is lost (see
+  // Transactions). A statement lost with its connection is a failure even when the
+  // reconnect succeeds.
   bool SqlQuery(const Value& cSql = {});
 
   // The same as SqlQuery.
   bool Execute(const Value& cSql = {});
 
+  // ---- Transactions, statement lists and script files -------------------------------
+  //
+  // The transaction: BeginTransaction opens it, CommitTransaction or RollBack ends it (so
+  // does the rollback of a failed statement list). A transaction opened or ended by a
+  // statement text of the caller's own ("START TRANSACTION", "COMMIT") is not followed.
+  //
+  // A transaction does not survive a reconnect. When a reconnect replaces the connection
+  // while the transaction is open, the transaction is lost with the old connection: until
+  // CommitTransaction or RollBack, every statement (RunStatement, so also SqlQuery and the
+  // loads of queries) fails without reaching the server and reports 9039 (stored, with its
+  // extra text), so nothing meant for the transaction runs by autocommit on the new
+  // connection. The reconnect's own refreshes of the listed queries still run.
+  //
+  // The multi-statement switch holds for the current connection only; a reconnect does not
+  // set it again.
+
+  // Sends "BEGIN" (SqlQuery) and opens the transaction. True when it ran; false after its
+  // report (the server's error, 9039 without a connection or while a lost transaction is
+  // still to be ended).
+  bool BeginTransaction();
+
+  // Commits the transaction with the client library's commit and ends it. True when the
+  // commit succeeded; false without a connection or when the commit failed, neither
+  // reported. A transaction lost to a reconnect sends nothing: 9039 is reported (stored)
+  // and the result is false.
+  bool CommitTransaction();
+
+  // Rolls back with the client library's rollback and ends the transaction, a lost one
+  // included. Returns the client library's status: 0 for success, 1 on failure and without
+  // a connection. Reports nothing.
+  int RollBack();
+
+  // SETMULTISTATEMENT on this server's connection: true when the client library refused
+  // the switch. Reports nothing.
+  bool SetMultiStatement(const Value& nOn = {});
+
+  // Runs the statement list `aSql` (an array of texts, one statement each, without ";")
+  // in order, by default in one transaction, inside a protected section.
+  //   `lTransaction` nil or true: BeginTransaction first and CommitTransaction last;
+  //     false: neither.
+  //   `bOnMultiQry`: the progress callback; nil takes the stored one, anything else is
+  //     stored in the data member `bOnMultiQry` first. A closure is called as
+  //     (position, number of elements - 1) after each element that was sent; another
+  //     value is not called.
+  // Each element reached is replaced in the caller's array by its text with every CR LF
+  // pair removed; a blank result is skipped (not sent, no callback), the others are sent
+  // with SqlQuery. The elements are read one by one as the run reaches them.
+  // Returns true when the list ran to its end. Returns false, after rolling back with the
+  // client library's rollback (which ends the transaction) and reporting 9025 (stored)
+  // with the element being run, as it stood in the list, as extra text (nil before the
+  // first element; the last element when the commit failed), when:
+  //   - a report of the run broke out of the section: every report without a `bOnError`
+  //     (the server's error of a statement, an error raised by the callback);
+  //   - in a transaction, any statement failed (also when its report went to a `bOnError`
+  //     that returned), BEGIN failed, or the commit failed or found the transaction lost;
+  //   - a statement met a lost connection (2006 or 2013), reconnected or not;
+  //   - an element is no text.
+  // Without a transaction a statement whose failure went to a `bOnError` that returned
+  // does not stop the run. Without a connection 9039 is reported instead of 9025.
+  // `aSql` nil, empty or no array: reports 9024 (stored) and returns false; nothing is
+  // sent. Trusted SQL: every element runs as written.
+  bool MultiQuery(const Value& aSql = {}, const Value& lTransaction = {}, const Value& bOnMultiQry = {});
+
+  // Runs the script file `cFile` with MultiQuery in one transaction, with `bOnMultiQry`.
+  // Script file format: the whole file is one text of SQL statements; every ";" separates
+  // two pieces (n semicolons give n + 1 pieces; the semicolons are dropped). Quotes,
+  // comments and escapes are not recognised: a ";" inside a quoted text or a comment cuts
+  // the piece there too. MultiQuery then removes every CR LF pair from each piece (the
+  // lines join without a blank; a lone CR or LF stays) and skips the blank pieces, such as
+  // the line breaks after the last ";". No header, markers or encoding mark; the bytes go
+  // to the server as they are.
+  // Returns nil: also when the run failed (MultiQuery reports that), when the file cannot
+  // be read (it runs as an empty script), and without running anything when `cFile` is
+  // nil, 0 or a blank text. Returns false after reporting 9020 (stored) when no file of
+  // that name exists (a name that is no text names no file).
+  // Trusted SQL: the file's statements.
+  Value ExecuteScript(const Value& cFile = {}, const Value& bOnMultiQry = {});
+
   // ---- For the library's own objects --------------------------------------------------
 
   // The one way a statement reaches the server: SqlQuery, Execute and every operation of
   // the library that sends SQL go through it. Refuses a `cSql` that is no text or blank
-  // (reports 9006), tells the statement observer, sends `cSql` unchanged and reports a
+  // (reports 9006) and, outside a reconnect, every statement while the transaction is lost
+  // (reports 9039, stored; see Transactions), tells the statement observer, sends `cSql`
+  // unchanged and reports a
   // failure through CheckError with `cExtra` as the extra text (password literals are
   // masked in every text of the error object). True when the server ran it; reads no
   // result set.
@@ -248,6 +340,202 @@ class TKestrelSrv : public Object {
   // its own, ended before the method returns. 0 when the statement failed (reported).
   std::int64_t GetRowsFromTable(const Value& cTable = {});
 
+  // ---- Databases and tables -----------------------------------------------------------
+  //
+  // Names: a database, table or index name that these methods write into SQL passes
+  // through K_LOWERCASE (trimmed; lower-cased while the case-sensitive setting is off) and
+  // is quoted with backticks, a qualified `db.table` part by part, so no name can change a
+  // statement (a "." always separates parts). Engine, character set and collation names
+  // must be plain words (A-Z, a-z, 0-9, "_"): any other is refused with 9010 (its text as
+  // the extra text) and nothing is sent. A statement the server refuses is reported by
+  // RunStatement (the server's error) and gives false.
+  //
+  // Lookups through the client library's list calls (TableExist, TableStructure,
+  // IsAutoIncrement, TableInitValues) work on the current database. A qualified
+  // `db.table` switches the connection to `db` for that call (and the report of its
+  // failure) and back to `cDBName` when the lookup ends, also when a report breaks out;
+  // without a current database (`cDBName` "") the name is passed whole and the server
+  // finds no such table.
+
+  // The names of the databases matching the LIKE pattern `cWild` ("%" any run, "_" any one
+  // character; no text: every database). Calls CheckError() after the list, so a failed
+  // list is reported; then, and without a connection, the empty array.
+  Array ListDBs(const Value& cWild = {});
+
+  // The names of the current database's tables matching `cWild`, as ListDBs.
+  Array ListTables(const Value& cWild = {});
+
+  // True when ListDBs of `cDatabase` through K_LOWERCASE finds a name. The name is a
+  // pattern: "%" and "_" in it match too. False for an empty name (nothing asked).
+  bool DBExist(const Value& cDatabase = {});
+
+  // True when the tables of the current database (of `db` for `db.table`) hold a name
+  // matching `cTable` through K_LOWERCASE as a LIKE pattern ("_" matches any one
+  // character). False for an empty name, and after a reported failure.
+  bool TableExist(const Value& cTable = {});
+
+  // CREATE DATABASE [IF NOT EXISTS] `name` [CHARACTER SET cs] [COLLATE  coll]:
+  //   "CREATE DATABASE" " IF NOT EXISTS"(lIfNotExists, nil: true) " " `name`
+  //   " CHARACTER SET " cCharSet (when not empty) " COLLATE  " cCollate (when not empty)
+  // The character set and collation are trimmed and must be plain words (9010). The
+  // statement result.
+  bool DBCreate(const Value& cDatabase = {}, const Value& lIfNotExists = {}, const Value& cCharSet = {},
+                const Value& cCollate = {});
+
+  // "DROP DATABASE " then " IF EXISTS " when `lIfExists` is true (nil: false), then
+  // `name`. The statement result.
+  bool DeleteDB(const Value& cDatabase = {}, const Value& lIfExists = {});
+
+  // "DROP TABLE " then " IF EXISTS " when `lIfExists` is true, then the tables: an array of
+  // names (each quoted, joined by ", ") or one name. One text is one name, never a list.
+  // The statement result.
+  bool DeleteTables(const Value& uTables = {}, const Value& lIfExists = {});
+
+  // "ALTER TABLE " `table` " ENGINE = " engine through K_LOWERCASE (a plain word, else
+  // 9010 and false). The statement result.
+  bool ChangeEngine(const Value& cTable = {}, const Value& cEngine = {});
+
+  // ChangeEngine for every table that ListTables() gives, each named as listed, in list
+  // order; a failing statement is reported and the next table follows. An engine that is no
+  // plain word is reported once (9010) and nothing is sent.
+  void ChangeEngineAll(const Value& cEngine = {});
+
+  // "OPTIMIZE TABLE " `table` for `cTable`, or for every table of ListTables() (named as
+  // listed) when `cTable` is empty; each result set is read and dropped before the next
+  // statement. A failing statement is reported and the next table follows.
+  void Compact(const Value& cTable = {});
+
+  // The column descriptions (nine-element arrays, binding.hpp MYSQLRESULTSTRUCTURE, with
+  // the case-sensitive and logical settings) of the table `cTable`, named exactly as passed
+  // (not trimmed, no case change, no pattern; `db.table` allowed), defaults included.
+  // The empty array after CheckError() when the field list fails (no such table, an empty
+  // name, no connection) or when it gives no columns.
+  Array TableStructure(const Value& cTable = {});
+
+  // True when the first column of `cTable` (through K_LOWERCASE) whose name matches the
+  // LIKE pattern `cField` (through K_LOWERCASE) is an auto-increment column (flag 512).
+  // False when no column matches, and after CheckError() when the field list fails.
+  bool IsAutoIncrement(const Value& cField = {}, const Value& cTable = {});
+
+  // The next auto-increment value of the table `cTable` (named exactly as passed; for
+  // `db.table` in `db`, else in `cDBName`), read from information_schema.tables through a
+  // query of its own that is ended before the method returns, also when a report breaks
+  // out. 0 for an empty name, for a table without an auto-increment column or that does
+  // not exist, and after a failed load (reported). Without a database to look in (an
+  // unqualified name while `cDBName` is "") reports 9018 and gives 0. The connection's
+  // database is never changed.
+  Number GetAutoIncrement(const Value& cTable = {});
+
+  // A new hash (keys with their case, sorted) of each column's lower-case name (no "_") to
+  // its initial value, from the default texts of TableStructure of the name through
+  // K_LOWERCASE (the table TableExist found), by the column's letter:
+  //   "M" the default text; "C" the default text right-padded with blanks, as a query pads
+  //   the column's values, to the larger of the defined width and the widest value in
+  //   characters (at most 65535) while K_SETPADRIGHT() is on (never shortened); "N", "I"
+  //   the default read as a number ("" is 0); "L" true when the
+  //   default is exactly "1"; "D" the default's date (the empty date for "" and
+  //   "0000-00-00"); every other letter nil.
+  // When TableExist(cTable) is false: reports 9040 and gives nil.
+  Value TableInitValues(const Value& cTable = {});
+
+  // ---- Indexes ----------------------------------------------------------------------
+
+  // "ALTER TABLE " `table` " ADD " kind `index` " (" columns ") " [method]:
+  //   kind by `nIndexType` (nil: 0): 0 "INDEX ", 1 "UNIQUE ", 2 "FULLTEXT ", 3 "SPATIAL ",
+  //   4 "PRIMARY KEY "; any other number counts as 0. An empty index name is left out
+  //   (the server names the index).
+  //   columns: each element of `aFields` in order (a text alone is a list of one), joined
+  //   by ","; a text is a column name (quoted as passed, not trimmed); an array
+  //   {name, order} adds " ASC" for order 1 and " DESC" for order 2 (another order adds
+  //   nothing).
+  //   method by `nIndexMethod` (nil: 0): 1 "USING BTREE", 2 "USING HASH", 3 "USING RTREE";
+  //   0 and every other number nothing, so the text ends with ") ".
+  // The statement result.
+  bool CreateIndex(const Value& cIndex = {}, const Value& cTable = {}, const Value& aFields = {},
+                   const Value& nIndexType = {}, const Value& nIndexMethod = {});
+
+  // "DROP INDEX " `index` " ON " `table`; the index name is quoted exactly as passed (not
+  // trimmed, no case change). With `lPrimary` true the table's primary key goes: the index
+  // is `PRIMARY` whatever `cIndex` says. The statement result.
+  bool DeleteIndex(const Value& cIndex = {}, const Value& cTable = {}, const Value& lPrimary = {});
+
+  // ---- Creating tables ---------------------------------------------------------------
+
+  // Creates the table `cTable` from the structure `aStruct`, one row per column, each an
+  // array {name, letter, length, decimals, not-null flag, default}:
+  //   "CREATE TABLE " [" IF NOT EXISTS "](lIfNotExists, nil: true) `table` " ("
+  //   then per row `name` (quoted exactly as passed) and its definition, each followed by
+  //   ",", then " PRIMARY KEY (`key`)," and " UNIQUE `key` (`key`)," for the keys given,
+  //   the last comma removed, then ")", cExtra and ";".
+  // Definitions by letter (length and decimals written as numbers; a value that is no
+  // number counts as 0; NN " NOT NULL " for a true flag and for the primary-key and
+  // auto-increment columns, else ""; DF " DEFAULT " and the default's literal when the
+  // default is not nil, a text escaped with the connection first: trimmed and quoted, NULL
+  // when blank):
+  //   "C" " char(len)" NN DF; "M" " text" NN; "D" " date " NN DF; "L" " tinyint (1)" NN DF;
+  //   "B" " mediumblob " NN DF; "I" " mediumint " NN DF; "T" " timestamp(len)" NN DF;
+  //   "N" with decimals 0 and length at most 18: the auto-increment column
+  //   " int(len)" NN " auto_increment", others " smallint(" (length to 4), " mediumint("
+  //   (to 6), " int(" (to 9) or " bigint(" and len ")" NN DF; other "N" rows
+  //   " decimal(len,dec)" NN DF; any other letter as "C". A row missing elements (only
+  //   possible with `lVerify` false) reads them as nil.
+  // `cPrimaryKey`, `cUniqueKey` and `cAutoIncrement` go through K_LOWERCASE ("" when
+  // empty); a key is one column name. `cExtra` is trusted SQL, trimmed and, while the
+  // case-sensitive setting is off, lower-cased outside its literals, quoted names and
+  // comments ("" when empty). Without rows the text is
+  // "CREATE TABLE " [" IF NOT EXISTS "] `table` " " cExtra ";" (cExtra holds the whole
+  // definition, such as LIKE or SELECT) and nothing is checked.
+  // Checks, when `lVerify` is not false (nil: true) and there are rows, in this order;
+  // the first failure is reported and gives false with nothing sent: a row with fewer than
+  // six elements (or no array) gives 9001 and a row whose not-null flag is neither nil nor
+  // logical 9002 (the first such row decides; both passed to CheckError as its code); a
+  // primary key, unique key or auto-increment column that names no row (through
+  // K_LOWERCASE) gives 9003, 9004 or 9005 (stored). Otherwise the statement result.
+  bool CreateTable(const Value& cTable = {}, const Value& aStruct = {}, const Value& cPrimaryKey = {},
+                   const Value& cUniqueKey = {}, const Value& cAutoIncrement = {}, const Value& cExtra = {},
+                   const Value& lIfNotExists = {}, const Value& lVerify = {});
+
+  // ---- Row statements ----------------------------------------------------------------
+  //
+  // Every text value is escaped once with the connection's escape (MYSQLESCAPE), which
+  // follows its character set and NO_BACKSLASH_ESCAPES; numbers are written exactly
+  // (CLIPVALUE2SQL). Field names are quoted with backticks. A failed check stores its code,
+  // reports it and gives false; nothing is sent then.
+
+  // INSERT of one row or of several rows into `cTable`: BUILDINSERT of the table, the
+  // fields and the values (texts escaped with the connection first, then passed with
+  // `lNoEscape` true): a text's trimmed quoted form (NULL when blank), a number, a date
+  // ('YYYY-MM-DD', NULL when empty), 1 or 0, '' for nil. `aFields` may be wrapped once
+  // more (a one-element array holding the list). `aValues` holds one row, or several rows
+  // when its first element is an array (never unwrapped; a later row of another length
+  // is the server's to refuse). Checks: an empty field or value list (a list that is no
+  // array counts as empty) 9007; an empty table name 9008; a field count other than the
+  // row's (the first row's when several) 9009. The statement result.
+  bool Insert(const Value& cTable = {}, const Value& aFields = {}, const Value& aValues = {});
+
+  // Insert with the keys of the hash `hValues` as the fields and its values as the values,
+  // both in key order. Anything but a hash counts as empty (9007).
+  bool hInsert(const Value& cTable = {}, const Value& hValues = {});
+
+  // "UPDATE " `table` " SET " items [" WHERE " cWhere]. The table's columns are read first
+  // with TableStructure of the name through K_LOWERCASE, the table the statement names
+  // (the lookup reports its own failure). `aFields` and `aValues` may each be wrapped once
+  // more. Checks in this order: an empty list (or no array) 9007; an empty table name
+  // 9008; lists of different lengths 9009; a field that names no column (compared without
+  // regard to case; blanks count) 9012. Items, joined by ",":
+  //   a plain value:              `field` = literal
+  //   a one-element array {v}:    `field` = `field` + literal, or for a memo column ("M")
+  //                               `field` = CONCAT(`field`, literal)
+  //   an array without elements:  `field` = `field` (nothing to add)
+  // The literal is CLIPVALUE2SQL of the value by the column's letter, a text escaped with
+  // the connection first (memo texts keep their blanks). `cWhere` is trusted SQL, placed
+  // unchanged when not blank; without it every row is updated. The statement result.
+  bool Update(const Value& cTable = {}, const Value& aFields = {}, const Value& aValues = {},
+              const Value& cWhere = {});
+
+  // Update with the keys and values of `hValues` in key order and `cWhere`.
+  bool hUpdate(const Value& cTable = {}, const Value& hValues = {}, const Value& cWhere = {});
+
   // ---- Users and privileges -----------------------------------------------------------
   //
   // An account is written 'user'@'host': user, host and password are values, escaped with
@@ -278,6 +566,127 @@ class TKestrelSrv : public Object {
   // query is ended before the method returns.
   Array GetPrivileges(const Value& nType = {});
 
+  // ---- Backup and restore -----------------------------------------------------------
+  //
+  // The dump file: text with CR LF line ends and one statement per line, in this order:
+  //   the header (`cHeader` and CR LF; by default "-- CLASS TKestrel, for Linux" and a line
+  //   of 33 "-", each with CR LF, so the file begins with those two lines and an empty one);
+  //   "-- ** Table: " and the name as the caller wrote it, one line per listed table;
+  //   with the structure: two empty lines, "-- ** Create database **" and
+  //   "CREATE DATABASE IF NOT EXISTS `db`;" (the current database);
+  //   per table two empty lines, "-- ** BEGIN name" (the name through K_LOWERCASE), with the
+  //   structure "DROP TABLE IF EXISTS `name`;" and the CREATE TABLE text of CreateInfo with
+  //   ";"; when the table has rows two empty lines, "--", "-- Dumping data for table name",
+  //   "--", two empty lines and "LOCK TABLES `name` WRITE;", then one line
+  //   "INSERT INTO `name` (`col`,...) VALUES (...),(...);" per chunk of at most `nStep`
+  //   rows (a chunk whose line passes 1 MiB goes on in another INSERT line, so that each
+  //   statement fits the server's packet limit); then an empty line, "UNLOCK TABLES;", an
+  //   empty line, "-- ** END name" and two empty lines;
+  //   the footer (`cFooter` unchanged; when it is empty "-- Dump completed on " with the
+  //   date under the process's date format, a blank, the time HH:MM:SS and CR LF).
+  // Markers are SQL comments and statements end with ";", so the server's command-line
+  // client replays a dump too (`mariadb --default-character-set=<the dumping connection's>
+  // db < dump`). Names in statements are quoted with backticks. Values are written as the
+  // table holds them, in literals that read the same under every SQL mode
+  // (NO_BACKSLASH_ESCAPES or not): NULL; numbers as the server sent them (FLOAT read as
+  // DOUBLE, so it gives back the same FLOAT); binary strings, BLOBs, BIT and geometry as
+  // hex literals; texts quoted with quotes doubled, or, when they hold a backslash, CR,
+  // LF, NUL or Ctrl+Z, as a hex literal with the connection's character-set introducer
+  // (_utf8mb4 X'...'). Quoted texts are read in the replaying connection's character set.
+
+  // Writes the tables of `aTables` (an array of names; a one-element array holding the
+  // list is unwrapped) of the current database (a name "db.table" reads another one) into
+  // the new dump file `cFile`: with `lStructure` (default false) also the database and the
+  // tables' DROP and CREATE TABLE lines; an existing `cFile` is replaced only with
+  // `lOverwrite` (default false); `nStep` rows per INSERT line (a value below 1 or no
+  // number: 500); `cHeader` (a text; default the two lines above) and `cFooter` (a text;
+  // empty: the default line).
+  //
+  // Reading: every table is read with one statement (stored columns in column order,
+  // ordered by the primary key; no LIMIT offset re-reads), its rows streamed from the
+  // server and written as they arrive, so the client holds one row at a time; all tables
+  // in one consistent snapshot: the backup starts a transaction WITH CONSISTENT SNAPSHOT
+  // (REPEATABLE READ) and commits it at its end, unless the connection is already inside
+  // a transaction, which it then reads in and leaves open. Non-transactional tables
+  // (MyISAM, Aria) are each read at one moment. Generated columns are left out of the
+  // dump (the server computes them again), invisible columns are kept. The backup sends
+  // no LOCK statement; reconnection is paused while it runs, so a lost connection is
+  // reported, never replaced in silence. While a table's rows stream (the phase 4 calls
+  // below) the connection takes no other statement: one sent from the callback fails
+  // with 2014 (commands out of sync, reported) and the dump goes on unharmed; a callback
+  // that keeps the backup waiting longer than the server's net_write_timeout loses the
+  // connection (reported; the table's block then holds the rows read before).
+  //
+  // Progress: `bOnBackUp` (nil: the member of that name; a value given is stored in the
+  // member) is called, when it is a closure, with a phase code first:
+  //   1                                the file was created, before anything is written;
+  //   2, name, count, position         a table begins (position from 1), before it is read;
+  //   4, name, count, position, offset before each chunk (offsets 0, nStep, 2*nStep, ... up
+  //                                    to and including the row count), and once more after
+  //                                    the chunks with the smaller of the next offset and
+  //                                    the row count;
+  //   3, cFile                         the dump is complete, before its last text is written;
+  //   0                                the backup was cancelled; the file is closed.
+  // `lCancel` (a cell the caller shares; nil is set to false, otherwise it is only read) is
+  // read before each table, each chunk and each row. Cancelled, the file ends with what was
+  // written last: a table's opening part, whole INSERT lines, or the INSERT prefix of the
+  // chunk that was about to be written (with the rows before the cancel, each followed by
+  // ",", and no line end); the table's closing part and the footer are not written. By
+  // name (Send), the flag arrives as a value that no caller shares.
+  //
+  // Returns false when the dump was completed and after every failure; true when it was
+  // cancelled. Failures, reported through CheckError with the internal code stored:
+  //   9018 no current database (`cDBName` empty);
+  //   9020 `cFile` exists and `lOverwrite` is not true;
+  //   9021 `aTables` is no array, holds no element, or names a table holding CR or LF;
+  //   9038 a given header or footer, or with the structure the database name, holds CR or
+  //        LF (these checks come first: the file is untouched after them);
+  //   9037 the existing file cannot be erased (it stays as it was);
+  //   9038 the file cannot be created, or a write or the close fails (a full disk, a file
+  //        size limit, an I/O error): the backup stops at once; the file keeps what was
+  //        written. The extra text names the file and the failure.
+  // A table that cannot be read (missing, a lost connection) is reported by the statement
+  // that failed, and its block is written without rows; the backup goes on.
+  // Changes besides the file: each element of the list reached becomes its K_LOWERCASE
+  // form in the caller's array; `bOnBackUp`.
+  bool Backup(const Value& aTables = {}, const Value& cFile = {}, const Value& lStructure = {},
+              const Value& lOverwrite = {}, const Value& nStep = {}, const Value& cHeader = {},
+              const Value& cFooter = {}, Cell lCancel = Cell(), const Value& bOnBackUp = {});
+
+  // Runs the statement lines of the dump file `cFile` on this server, one by one, in
+  // order: a line that starts (after blanks and tabs) with "CREATE DATABASE IF NOT EXISTS"
+  // is run and the database it names (quoted with backticks, or the line's last word) is
+  // selected with SelectDB; a line that starts with "DROP TABLE", "CREATE TABLE",
+  // "LOCK TABLES", "INSERT INTO" or "UNLOCK TABLES" is run, without a trailing ";". Every
+  // other line (header, comments, markers, empty lines) is passed over, so no text inside
+  // a line can make it run. Marker lines are read with or without the "-- " prefix. Lines
+  // are cut at CR LF; the whole file is read into memory. Statements are not grouped in a
+  // transaction; reconnection is paused while it runs. Table locks that a LOCK TABLES line
+  // took and no UNLOCK TABLES line released (a dump cut short or cancelled inside a block)
+  // are released at the end, also when a report breaks out.
+  //
+  // Progress: `bOnRestore` (nil: the member; a value given is stored there) is called,
+  // when it is a closure, with a phase code first:
+  //   1                           the file exists, before it is read;
+  //   3, table, count, position   before each line (position from 1; the table is the
+  //                               name after the last "** BEGIN " marker line before it,
+  //                               "" up to and including the first one);
+  //   4                           all lines were handled;
+  //   0                           the restore was cancelled (also when the flag was set at
+  //                               the start: then no line is handled).
+  // `lCancel` as for Backup, read before each line.
+  //
+  // Returns false when `cFile` does not exist (9020 reported, no callback) or the restore
+  // was cancelled; true otherwise, whatever statements failed: each failure is reported
+  // through CheckError with "line N of <file>" as the extra text, and the restore goes on
+  // with the next line (a report that breaks out stops it there). A file that cannot be
+  // read runs no statement. A dump cut short (a table's block without its end marker, or
+  // fewer blocks ended than its table list names) is reported with 9020 after its lines
+  // have run; the extra text gives the last line the file holds and how many statements
+  // ran.
+  // Changes besides the server's tables: `cDBName` (through SelectDB), `bOnRestore`.
+  bool Restore(const Value& cFile = {}, Cell lCancel = Cell(), const Value& bOnRestore = {});
+
   // ---- Queries ----------------------------------------------------------------------
 
   // A new query identifier: the class-wide counter plus 1, unique in the process (from 1).
@@ -294,6 +703,45 @@ class TKestrelSrv : public Object {
   // query list and, unless `cQuery` (trusted SQL) is nil, runs and loads at once. The caller
   // ends it; the server's End ends it when it is still listed.
   std::shared_ptr<TKestrelQry> Query(const Value& cQuery = {});
+
+  // ---- Queries from clauses and lookups ---------------------------------------------
+  //
+  // Each lookup reads through a query of its own (Query) and ends it before it returns,
+  // also when a report breaks out; a statement that fails is reported by that query's load,
+  // and the lookup then gives its neutral result.
+
+  // Query of BUILDQUERY of the eight arguments in their order (sql_builders.hpp): " WITH
+  // ROLLUP" follows a GROUP BY part when `lWithRollUp` is true. The lists are passed on
+  // unchanged. The new query is the caller's to end. Trusted SQL: every column and table
+  // entry and every clause text.
+  std::shared_ptr<TKestrelQry> SelectTable(const Value& aColumns = {}, const Value& aTables = {},
+                                           const Value& cWhere = {}, const Value& cGroup = {},
+                                           const Value& cHaving = {}, const Value& cOrder = {},
+                                           const Value& cLimit = {}, const Value& lWithRollUp = {});
+
+  // The number of rows the query `oQuery` selects, whatever its ORDER BY and LIMIT parts (so
+  // a paged query is counted whole): SELECT COUNT(*) built by BUILDQUERY from its
+  // `aTables` and `cWhere`. A query with a GROUP BY or HAVING part, or whose column list
+  // starts with DISTINCT, is counted by the rows it returns: SELECT COUNT(*) FROM (the
+  // query without ORDER BY and LIMIT) AS t, which the server refuses when two of its
+  // columns share a name. `oQuery` is not changed. 0 when the statement failed (reported);
+  // `oQuery` nil or no query object (a class derived from TKestrelQry counts as one):
+  // reports 9019 (stored) and gives 0. Trusted SQL: the query's clauses.
+  std::int64_t GetRowsFromQry(const Value& oQuery = {});
+
+  // The greatest value of the column `cField` in the table `cTable`: SELECT field FROM
+  // table ORDER BY field DESC LIMIT 1, both names written as CreateInfo writes a table
+  // name (K_LOWERCASE, then quoted; a qualified "a.b" part by part). The value comes
+  // converted by its column type (TKestrelQry::FieldGet). `uDefault` when either name is
+  // nil, blank or no text (nothing is sent), when the table has no rows, and when the
+  // statement failed (reported).
+  Value LastDownData(const Value& cTable = {}, const Value& cField = {}, const Value& uDefault = {});
+
+  // The auto-increment value the server generated last on this connection (SELECT
+  // LAST_INSERT_ID(); 0 when none was generated since the connection was made, so also
+  // after a reconnect), a number. Nil when the statement failed (reported once, by the
+  // query's load).
+  Value LastInsertID();
 
   // ---- Registry ---------------------------------------------------------------------
 
@@ -314,15 +762,27 @@ class TKestrelSrv : public Object {
   // reported once.
   bool AlreadyReportedInReconnect(int code);
   void Report(int code, bool internal, const Value& cExtra);
+  // True for a plain word (engine, character set, collation); otherwise reports 9010 with
+  // `name` as the extra text.
+  bool CheckPlainName(const std::string& name);
   // `text` escaped with the connection's escape between single quotes.
   std::string AccountLiteral(const std::string& text) const;
   // 'user'@'host', both escaped.
   std::string Account(const std::string& user, const std::string& host) const;
   // One part of RenameUser's accounts: nil '', a blank text NULL, else the trimmed literal.
   std::string AccountPart(const Value& part) const;
+  // MultiQuery's run of `list` inside its protected section; false when the list must
+  // fail. `current` holds the element being run, as it stood in the list.
+  bool RunStatementList(Array list, bool inTransaction, const Value& callback, Value& current);
+  // MultiQuery's recovery: rolls back, ends the transaction and reports 9025.
+  void RecoverStatementList(const Value& statement);
+
+  enum class Transaction { None, Open, Lost };
 
   bool reconnecting_ = false;
   bool lostReportedInReconnect_ = false;
+  Transaction transaction_ = Transaction::None;  // the transaction BeginTransaction opened
+  std::uint64_t lostConnections_ = 0;            // lost connections (2006, 2013) CheckError met
   std::vector<std::string> statementPasswords_;  // passwords of the statement sent last, masked in errors
 
   friend Value KESTREL_DEFERROR(const std::shared_ptr<TKestrelSrv>& oServer, const Value& nError,
@@ -340,5 +800,11 @@ class TKestrelSrv : public Object {
 // "", neither retry, default nor substitution allowed.
 Value KESTREL_DEFERROR(const std::shared_ptr<TKestrelSrv>& oServer = nullptr, const Value& nError = {},
                        const Value& lInternal = {}, const Value& cExtra = {});
+
+// Switches execution of several statements in one call on the connection `hMysql` on (a
+// non-zero number) or off (0, and any value that is no number: a logical value, a text,
+// nil). True when the client library refused the switch (also without a connection),
+// false when it accepted it. Reports nothing. The switch holds for that connection only.
+bool SETMULTISTATEMENT(const Value& hMysql = {}, const Value& nOn = {});
 
 }  // namespace kestrel

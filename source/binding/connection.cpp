@@ -1,5 +1,6 @@
 // Connecting to a network server and the server calls on a connection.
 #include <algorithm>
+#include <optional>
 
 #include "arguments.hpp"
 #include "client_status.hpp"
@@ -9,7 +10,10 @@
 
 namespace kestrel {
 
+using binding::AnyHoldsNul;
 using binding::connectionParam;
+using binding::HoldsNul;
+using binding::IntegerArg;
 using binding::mysqlParam;
 using binding::NumberArg;
 using binding::StatusOf;
@@ -19,6 +23,7 @@ using binding::TextOrNone;
 namespace {
 
 constexpr int kDefaultPort = 3306;
+constexpr std::int64_t kHighestPort = 65535;
 
 // A client text as a text: the bytes up to its first NUL; "" for none.
 std::string ClientText(const char* text) { return text ? std::string(text) : std::string(); }
@@ -27,7 +32,8 @@ std::string ClientText(const char* text) { return text ? std::string(text) : std
 
 Handle MYSQLCONNECT(const Value& cHost, const Value& cUser, const Value& cPassword,
                     const Value& nPort, const Value& nFlags, const Value& cDBName) {
-  const int port = nPort.IsNumber() ? NumberArg(nPort) : kDefaultPort;
+  const std::int64_t port = nPort.IsNumber() ? IntegerArg(nPort) : kDefaultPort;
+  if (port < 0 || port > kHighestPort || AnyHoldsNul({&cHost, &cUser, &cPassword, &cDBName})) return Handle();
   const auto flags = static_cast<unsigned long>(static_cast<std::uint32_t>(NumberArg(nFlags)));
   MYSQL* mysql = binding::NewNetworkClient();
   if (!mysql) return Handle();
@@ -39,7 +45,7 @@ Handle MYSQLCONNECT(const Value& cHost, const Value& cUser, const Value& cPasswo
 
 int MYSQLSELECTDB(const Value& hMysql, const Value& cDBName) {
   MYSQL* mysql = mysqlParam(hMysql);
-  if (!mysql) return 1;
+  if (!mysql || HoldsNul(cDBName)) return 1;
   return StatusOf(mysql_select_db(mysql, TextOrEmpty(cDBName).c_str()));
 }
 
@@ -47,11 +53,14 @@ int MYSQLQUERY(const Value& hMysql, const Value& cQuery, const Value& nLen) {
   MYSQL* mysql = mysqlParam(hMysql);
   if (!mysql) return 1;
   const std::string& query = TextOrEmpty(cQuery);
-  const auto length = std::clamp<std::int64_t>(NumberArg(nLen), 0, static_cast<std::int64_t>(query.size()));
+  const std::int64_t asked = IntegerArg(nLen);
+  const std::uint64_t length = asked <= 0 ? 0 : std::min<std::uint64_t>(static_cast<std::uint64_t>(asked), query.size());
   // Connector/C sends the text up to its NUL when asked for 0 bytes; a lone blank is the
   // empty statement that the server answers with "Query was empty".
   if (length == 0) return StatusOf(mysql_real_query(mysql, " ", 1));
-  return StatusOf(mysql_real_query(mysql, query.data(), static_cast<unsigned long>(length)));
+  const std::optional<unsigned long> size = binding::ClientSize<unsigned long>(length);
+  if (!size) return 1;
+  return StatusOf(mysql_real_query(mysql, query.data(), *size));
 }
 
 int MYSQLCOMMIT(const Value& hMysql) {
@@ -101,7 +110,7 @@ bool _SETMULTISTATEMENT(const Value& hMysql, const Value& nOn) {
   MYSQL* mysql = mysqlParam(hMysql);
   if (!mysql) return true;
   const enum_mysql_set_option option =
-      NumberArg(nOn) != 0 ? MYSQL_OPTION_MULTI_STATEMENTS_ON : MYSQL_OPTION_MULTI_STATEMENTS_OFF;
+      IntegerArg(nOn) != 0 ? MYSQL_OPTION_MULTI_STATEMENTS_ON : MYSQL_OPTION_MULTI_STATEMENTS_OFF;
   return mysql_set_server_option(mysql, option) != 0;
 }
 

@@ -5,9 +5,12 @@
 // for an embedded server that does not start.
 //
 // `kestrel_embedded` (libmariadbd) starts the embedded server once per process, at the
-// first MYSQLEMBEDDED, and never shuts it down: starting it again after mysql_library_end
-// crashes, so a failed connect closes only its client object, and later calls reuse the
-// running server (their options and groups are not looked at).
+// first MYSQLEMBEDDED, and shuts it down only when the process exits: starting it again
+// after mysql_library_end crashes, so a failed connect closes only its client object, and
+// later calls reuse the running server (their options and groups are not looked at). The
+// shutdown at exit stops the server's background threads before the library's own static
+// data is destroyed under them.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -60,11 +63,24 @@ class CStringList {
   std::vector<char*> pointers_;
 };
 
+// True when `list` is an array with a text element that holds a NUL byte: the server
+// would read it as a C string, so only its part before the NUL.
+bool AnyTextHoldsNul(const Value& list) {
+  if (!list.IsArray()) return false;
+  for (const Value& element : list.AsArray()) {
+    if (HoldsNul(element)) return true;
+  }
+  return false;
+}
+
+// Shuts the embedded server down; run at exit, once.
+void StopEmbeddedServer() { mysql_server_end(); }
+
 // Starts the embedded server with {program name, options...} and the option-file groups,
 // unless an earlier call did. Returns true while the server runs.
 bool StartEmbeddedServer(const Value& aOptions, const Value& aGroups) {
   if (libraryState == LibraryState::ServerRunning) return true;
-  if (libraryState == LibraryState::ServerFailed) return false;
+  if (libraryState == LibraryState::ServerFailed || AnyTextHoldsNul(aOptions) || AnyTextHoldsNul(aGroups)) return false;
   static CStringList arguments;
   static CStringList groups;
   arguments.Add(kProgramName);
@@ -74,6 +90,7 @@ bool StartEmbeddedServer(const Value& aOptions, const Value& aGroups) {
       ? init_embedded_server(arguments.Count(), arguments.Pointers(), groups.Pointers())
       : mysql_server_init(arguments.Count(), arguments.Pointers(), groups.Pointers());
   libraryState = failed ? LibraryState::ServerFailed : LibraryState::ServerRunning;
+  if (!failed) std::atexit(StopEmbeddedServer);
   return !failed;
 }
 
@@ -98,6 +115,7 @@ MYSQL* NewNetworkClient() {
 
 Value MYSQLEMBEDDED(const Value& cDBName, const Value& aOptions, const Value& aGroups) {
   if (!binding::StartEmbeddedServer(aOptions, aGroups)) return Handle();
+  if (binding::HoldsNul(cDBName)) return 0;
   MYSQL* mysql = mysql_init(nullptr);
   if (!mysql) return Handle();
   mysql_options(mysql, MYSQL_OPT_USE_EMBEDDED_CONNECTION, nullptr);

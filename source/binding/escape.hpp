@@ -13,7 +13,8 @@
 namespace kestrel::binding {
 
 // `text` escaped with mysql_real_escape_string on `mysql`, or with the connectionless
-// mysql_escape_string when `mysql` is nullptr. "" for the empty text.
+// mysql_escape_string when `mysql` is nullptr. "" for the empty text, and as the refusal of
+// a text whose length (or escaped length) the client call's size type cannot hold.
 std::string Escape(MYSQL* mysql, std::string_view text);
 
 }  // namespace kestrel::binding

@@ -4,7 +4,9 @@
 // A connection handle holds a Connection (one client connection object); a result handle
 // holds a StoredResult (one client result with its row index). The last copy of the
 // handle closes the connection (mysql_close) or frees the result (mysql_free_result),
-// exactly once. A null client object gives the empty handle.
+// exactly once. A null client object gives the empty handle. Kinds are told apart by
+// identity (HandleKind): a handle of another kind object never passes for a connection
+// or a result, whatever its kind's name.
 #pragma once
 
 #include <mysql.h>
@@ -23,10 +25,12 @@ struct Connection {
 };
 
 // A connection handle for `mysql` (which it then owns); the empty handle for nullptr.
+// When no handle can be made, `mysql` is closed and std::bad_alloc propagates.
 Handle returnConnection(MYSQL* mysql, bool connected);
 
 // A result handle for `result` (which it then owns and which `mysql` produced), with its
-// row index and its columns' character sets; the empty handle for nullptr.
+// row index and its columns' character sets; the empty handle for nullptr. When no handle
+// can be made, `result` is freed and std::bad_alloc propagates.
 Handle returnResult(MYSQL_RES* result, MYSQL* mysql);
 
 // The connection held by `arg` when it is a connection handle holding one, else nullptr

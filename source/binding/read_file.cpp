@@ -63,7 +63,7 @@ bool ReadToEnd(int fd, std::size_t size, std::string& content) {
 
 std::string K_READFILE(const Value& cFileName) {
   const std::string* name = binding::TextArg(cFileName);
-  if (!name || name->empty()) return std::string();
+  if (!name || name->empty() || binding::HoldsNul(cFileName)) return std::string();
   OpenFile file(name->c_str());
   struct stat status {};
   if (file.fd() < 0 || ::fstat(file.fd(), &status) != 0 || status.st_size <= 0) return std::string();

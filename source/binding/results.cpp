@@ -1,5 +1,8 @@
 // Stored results: storing, field lists, row counts, positioning, and the database and
 // table lists.
+#include <limits>
+#include <optional>
+
 #include "arguments.hpp"
 #include "escape.hpp"
 #include "handles.hpp"
@@ -11,8 +14,8 @@ namespace {
 // The first column of every row of `statement`'s result, up to its first NUL ("" for
 // NULL); {} when the statement fails or gives no result.
 Array FirstColumnOf(MYSQL* mysql, const std::string& statement) {
-  if (mysql_real_query(mysql, statement.data(), static_cast<unsigned long>(statement.size())) != 0)
-    return Array();
+  const std::optional<unsigned long> size = binding::ClientSize<unsigned long>(statement.size());
+  if (!size || mysql_real_query(mysql, statement.data(), *size) != 0) return Array();
   MYSQL_RES* result = mysql_store_result(mysql);
   if (!result) return Array();
   Array::Items names;
@@ -44,7 +47,7 @@ Handle MYSQLSTORERESULT(const Value& hMysql) {
 
 Handle MYSQLLISTFIELDS(const Value& hMysql, const Value& cTable, const Value& cMask) {
   MYSQL* mysql = binding::mysqlParam(hMysql);
-  if (!mysql) return Handle();
+  if (!mysql || binding::AnyHoldsNul({&cTable, &cMask})) return Handle();
   return binding::returnResult(
       mysql_list_fields(mysql, binding::TextOrEmpty(cTable).c_str(), binding::TextOrNone(cMask)), mysql);
 }
@@ -56,8 +59,10 @@ std::int64_t MYSQLNUMROWS(const Value& hResult) {
 
 void MYSQLDATASEEK(const Value& hResult, const Value& nRow) {
   binding::StoredResult* result = binding::resultParam(hResult);
-  // A negative row becomes an offset of 2^32 plus the row, beyond every row.
-  if (result) result->Seek(static_cast<std::uint32_t>(binding::NumberArg(nRow)));
+  if (!result) return;
+  const std::int64_t row = binding::IntegerArg(nRow);
+  // A negative row stands beyond every row.
+  result->Seek(row < 0 ? std::numeric_limits<std::uint64_t>::max() : static_cast<std::uint64_t>(row));
 }
 
 Array MYSQLLISTDBS(const Value& hMysql, const Value& cMask) {

@@ -9,14 +9,18 @@
 namespace kestrel {
 namespace {
 
+// The most columns a MariaDB table holds; a count beyond it and beyond the result's own
+// columns asks for a row no result has.
+constexpr std::int64_t kMostTableColumns = 4096;
+
 // Writes the client's value into `slot`, reusing the storage of a text already there.
+// (clear and append copy straight into the storage; assign would first weigh an overlap
+// that cannot happen here.)
 void StoreValue(Value& slot, const char* value, unsigned long length) {
   if (!slot.IsText()) slot = std::string();
   std::string& text = slot.Text();
-  if (value)
-    text.assign(value, length);
-  else
-    text.clear();
+  text.clear();
+  if (value) text.append(value, length);
 }
 
 // An array of `count` elements to fill: the result's spare row when no one holds it any
@@ -51,25 +55,43 @@ Array MYSQLFETCHROW(const Value& hResult) {
 }
 
 Array MYSQLFETCHROW(const Value& hResult, const Value& nCols) {
-  const auto count = static_cast<std::size_t>(std::max(0, binding::NumberArg(nCols)));
+  const std::int64_t count = std::max<std::int64_t>(0, binding::IntegerArg(nCols));
   binding::StoredResult* result = binding::resultParam(hResult);
-  return result ? FetchRow(*result, count) : Array::OfLength(count);
+  const std::int64_t columns = result ? result->ColumnCount() : 0;
+  if (count > std::max(columns, kMostTableColumns)) return Array();
+  const auto size = static_cast<std::size_t>(count);
+  return result ? FetchRow(*result, size) : Array::OfLength(size);
 }
 
-bool result_access::FetchRowWithNulls(const Value& hResult, NullMarkedRow& row) {
-  binding::StoredResult* result = binding::resultParam(hResult);
-  if (!result) return false;
-  const MYSQL_ROW values = mysql_fetch_row(result->get());
+namespace {
+
+bool FetchWithNulls(binding::StoredResult& result, result_access::NullMarkedRow& row) {
+  const MYSQL_ROW values = mysql_fetch_row(result.get());
   if (!values) return false;
-  const unsigned long* lengths = mysql_fetch_lengths(result->get());
-  const unsigned count = result->ColumnCount();
-  row.values.Resize(count);
-  row.isNull.assign(count, false);
+  const unsigned long* lengths = mysql_fetch_lengths(result.get());
+  const unsigned count = result.ColumnCount();
+  Array::Items& items = row.values.items();
+  items.resize(count);
+  row.isNull.resize(count);
   for (unsigned i = 0; i < count; ++i) {
-    StoreValue(row.values[i + 1], values[i], lengths[i]);
+    StoreValue(items[i], values[i], lengths[i]);
     row.isNull[i] = values[i] == nullptr;
   }
   return true;
+}
+
+}  // namespace
+
+bool result_access::FetchRowWithNulls(const Value& hResult, NullMarkedRow& row) {
+  binding::StoredResult* result = binding::resultParam(hResult);
+  return result && FetchWithNulls(*result, row);
+}
+
+bool result_access::FetchRowWithNulls(const Value& hResult, std::uint64_t row, NullMarkedRow& out) {
+  binding::StoredResult* result = binding::resultParam(hResult);
+  if (!result) return false;
+  result->Seek(row);
+  return FetchWithNulls(*result, out);
 }
 
 }  // namespace kestrel

@@ -51,8 +51,9 @@ struct Range {
 Range RangeOf(const StoredResult& result, const Value& nStart, const Value& nEnd) {
   const auto rows = static_cast<std::int64_t>(result.RowCount());
   Range range;
-  range.first = std::max<std::int64_t>(nStart.IsNumber() ? std::int64_t{binding::NumberArg(nStart)} - 1 : 0, 0);
-  range.end = std::min<std::int64_t>(nEnd.IsNumber() ? binding::NumberArg(nEnd) : rows, rows);
+  const std::int64_t start = binding::IntegerArg(nStart);
+  range.first = start > 0 ? start - 1 : 0;
+  range.end = std::min<std::int64_t>(nEnd.IsNumber() ? binding::IntegerArg(nEnd) : rows, rows);
   return range;
 }
 
@@ -69,8 +70,8 @@ ProbedRow Probe(StoredResult& result, std::int64_t position) {
 }
 
 // The 0-based column of a 1-based column number, or -1 when it is no column of `result`.
-int ColumnIndex(const StoredResult& result, std::int32_t number) {
-  return number >= 1 && static_cast<unsigned>(number) <= result.ColumnCount() ? number - 1 : -1;
+int ColumnIndex(const StoredResult& result, std::int64_t number) {
+  return number >= 1 && number <= std::int64_t{result.ColumnCount()} ? static_cast<int>(number - 1) : -1;
 }
 
 // Halves `range`: `compare(position)` tells whether the row there is lower (-1), equal (0)
@@ -142,7 +143,7 @@ bool ReadColumnsAndKeys(const StoredResult& result, const Value& aFields, const 
   const Array& fields = aFields.AsArray();
   const Array& keys = aKeys.AsArray();
   for (std::size_t j = 1; j <= fields.Len(); ++j) {
-    const int column = ColumnIndex(result, binding::NumberArg(fields[j]));
+    const int column = ColumnIndex(result, binding::IntegerArg(fields[j]));
     if (column < 0) return false;
     compare.columns.push_back(column);
     compare.keys.push_back(KeyOf(keys.At(static_cast<std::int64_t>(j))));
@@ -172,7 +173,7 @@ std::int64_t MYSEEK2(const Value& hResult, const Value& nColumn, const Value& cK
   if (!result) return 0;
   const Range range = RangeOf(*result, nStart, nEnd);
   if (range.Empty()) return 0;
-  const int column = ColumnIndex(*result, binding::NumberArg(nColumn));
+  const int column = ColumnIndex(*result, binding::IntegerArg(nColumn));
   if (column < 0) return 0;
   const OneColumnCompare compare{*result, column, KeyOf(cKey), binding::LogicalArg(lSoft)};
   return Bisect(range, binding::LogicalArg(lDescending), compare);

@@ -3,7 +3,7 @@
 namespace kestrel::binding {
 
 StoredResult::StoredResult(MYSQL_RES* result, std::vector<result_access::ColumnCharset> charsets)
-    : result_(result), charsets_(std::move(charsets)) {
+    : result_(result), columnCount_(mysql_num_fields(result)), charsets_(std::move(charsets)) {
   const std::uint64_t count = mysql_num_rows(result_);
   if (count == 0) return;
   rows_.reserve(count);

@@ -32,7 +32,7 @@ class StoredResult {
   std::uint64_t RowCount() const { return rows_.size(); }
 
   // The number of columns.
-  unsigned ColumnCount() const { return mysql_num_fields(result_); }
+  unsigned ColumnCount() const { return columnCount_; }
 
   // Puts the cursor at row `row` (0-based); a row at or beyond the row count puts it past
   // the last row, so that the next fetch gives no row.
@@ -47,6 +47,7 @@ class StoredResult {
 
  private:
   MYSQL_RES* result_;
+  unsigned columnCount_;
   std::vector<MYSQL_ROW_OFFSET> rows_;
   std::vector<result_access::ColumnCharset> charsets_;
   Array spareRow_;

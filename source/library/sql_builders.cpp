@@ -30,7 +30,7 @@ std::string CaseOfNames(std::string sql) {
 
 // A clause part as it goes into the statement; "" when the clause is left out.
 std::string ClausePart(const Value& part) {
-  if (part.IsNumber()) return AllTrim(NumberText(part.AsNumber()));
+  if (part.IsNumber()) return RoundTripText(part.AsNumber());
   if (part.IsText() && !IsBlank(part.AsText())) return part.AsText();
   return "";
 }

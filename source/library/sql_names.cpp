@@ -1,6 +1,7 @@
 #include "sql_names.hpp"
 
 #include "kestrel/library_settings.hpp"
+#include "kestrel/text.hpp"
 
 namespace kestrel::detail {
 
@@ -29,5 +30,19 @@ std::string QuoteQualifiedName(std::string_view name) {
 }
 
 std::string SqlName(const Value& cName) { return QuoteQualifiedName(K_LOWERCASE(cName)); }
+
+bool IsPlainName(std::string_view name) {
+  if (name.empty()) return false;
+  for (const char c : name) {
+    if (!IsLetter(c) && !IsDigit(c) && c != '_') return false;
+  }
+  return true;
+}
+
+QualifiedName SplitQualifiedName(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos || dot == 0) return {std::string_view(), name};
+  return {name.substr(0, dot), name.substr(dot + 1)};
+}
 
 }  // namespace kestrel::detail

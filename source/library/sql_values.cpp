@@ -1,7 +1,5 @@
 #include "kestrel/sql_values.hpp"
 
-#include <cmath>
-
 #include "kestrel/binding.hpp"
 #include "kestrel/date_format.hpp"
 #include "kestrel/number_text.hpp"
@@ -27,14 +25,12 @@ struct Literal {
 
 constexpr std::string_view kNull = "NULL";
 
-// Enough room for every digit of a finite double and its decimals.
-int LiteralWidth(const Number& n) {
-  const double magnitude = std::fabs(n.AsDouble());
-  const int integerDigits = n.IsInteger() || magnitude < 1e18 ? 20 : 310;
-  return integerDigits + n.Decimals() + 2;
+// A number as SQL: a literal the server reads back as the same value; NULL for an
+// infinity or NaN, which no literal holds.
+std::string NumberLiteral(const Number& n) {
+  std::string text = RoundTripText(n);
+  return text.empty() ? std::string(kNull) : text;
 }
-
-std::string NumberLiteral(const Number& n) { return LTrim(Str(n, LiteralWidth(n))); }
 
 std::string LogicalLiteral(bool value) { return value ? "1" : "0"; }
 

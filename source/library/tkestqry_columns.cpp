@@ -41,8 +41,9 @@ void AssignPadded(std::string_view text, std::size_t width, bool utf8, Value& ou
   std::string& target = out.Text();
   const std::size_t length = CharacterLength(text, utf8);
   const std::size_t blanks = length < width ? width - length : 0;
+  target.clear();
   target.reserve(text.size() + blanks);
-  target.assign(text);
+  target.append(text);
   target.append(blanks, ' ');
 }
 

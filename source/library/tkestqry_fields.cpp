@@ -26,19 +26,14 @@ Value TKestrelQry::FieldGet(const Value& uField) {
   detail::QueryState& state = *state_;
   if (uField.IsNumber()) {
     const std::int64_t position = uField.AsNumber().AsInt();
-    const detail::ColumnPlan* column = state.Column(position);
-    if (!column || !aRowOriginal.IsArray()) return Value();
-    return state.Convert(*column, aRowOriginal.AsArray().At(position));
+    return state.Column(position) ? state.FetchedField(position) : Value();
   }
   if (!uField.IsText()) return Value();
   const std::int64_t position = FieldToNum(uField);
-  const detail::ColumnPlan* column = state.Column(position);
-  const Value* held = column ? state.HeldInRow(position) : hRow.Find("_" + K_LOWERCASE(uField));
-  if (!held) {
-    state.Report(kErrNoRowEntry);
-    return Value();
-  }
-  return column ? state.Convert(*column, *held) : Value();
+  Value value;
+  const bool held = state.Column(position) ? state.HeldField(position, value) : hRow.Has("_" + K_LOWERCASE(uField));
+  if (!held) state.Report(kErrNoRowEntry);
+  return value;
 }
 
 Value TKestrelQry::FieldPut(const Value& uField, const Value& uValue) {
@@ -61,9 +56,7 @@ std::int64_t TKestrelQry::FieldPos(const Value& cName) {
   return position;
 }
 
-std::int64_t TKestrelQry::FieldToNum(const Value& uField) {
-  return uField.IsText() ? FieldPos(uField) : uField.AsNumber().AsInt();
-}
+std::int64_t TKestrelQry::FieldToNum(const Value& uField) { return state_->FieldToNum(uField); }
 
 std::string TKestrelQry::FieldName(const Value& nField) {
   const detail::ColumnPlan* column = state_->Column(nField.AsNumber().AsInt());

@@ -1,7 +1,6 @@
 // TKestrelQry: loading results, the clause members and rebuilding the statement.
 #include <algorithm>
 
-#include "result_access.hpp"
 #include "kestrel/binding.hpp"
 #include "kestrel/library_settings.hpp"
 #include "kestrel/number_text.hpp"
@@ -10,6 +9,8 @@
 #include "kestrel/tkestqry.hpp"
 #include "kestrel/tkestsrv.hpp"
 #include "query_state.hpp"
+#include "result_access.hpp"
+#include "tkestqry_paging.hpp"
 #include "tkestqry_splitter.hpp"
 
 namespace kestrel {
@@ -98,6 +99,7 @@ std::string TKestrelQry::BuildQuery(const Value& columns, const Value& tables, c
 }
 
 std::string TKestrelQry::Refresh(const Value& lBuildDatas) {
+  detail::GiveBackOwnLimit(State());
   if (!split_ && !IsEmpty(cQuery)) {
     if (!ranWithoutResultSet_) LoadQuery(Value(true));
     return cQuery.AsText();
@@ -108,6 +110,7 @@ std::string TKestrelQry::Refresh(const Value& lBuildDatas) {
 }
 
 Value TKestrelQry::SetNewFilter(const Value& nType, const Value& uValue, const Value& lRefresh) {
+  detail::GiveBackOwnLimit(State());
   Value previous;
   switch (nType.IsNumber() ? nType.AsNumber().AsInt() : 0) {
     case 1: previous = std::exchange(cWhere, uValue); break;

@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "kestrel/tkestexp.hpp"
 #include "kestrel/tkestqry.hpp"
 #include "kestrel/tkestrow.hpp"
 #include "kestrel/tkestsrv.hpp"
@@ -100,12 +101,40 @@ void AddFields(MethodTable& t) {
   t.Method<&Q::FillHRow>("FillHRow");
 }
 
+void AddSearchAndPaging(MethodTable& t) {
+  t.Method<&Q::Find>("Find");
+  t.Method<&Q::Locate>("Locate");
+  t.Method<&Q::Seek>("Seek");
+  t.Method<&Q::IsEqual>("IsEqual");
+  t.Method<&Q::SetPages>("SetPages");
+  t.Method<&Q::NextPage>("NextPage");
+  t.Method<&Q::PrevPage>("PrevPage");
+  t.Method<&Q::FirstPage>("FirstPage");
+  t.Method<&Q::LastPage>("LastPage");
+  t.Method<&Q::GoToPage>("GoToPage");
+}
+
+void AddEditing(MethodTable& t) {
+  t.Method<&Q::GetBlankRow>("GetBlankRow");
+  t.Method<&Q::Save>("Save");
+  t.Method<&Q::Delete>("Delete");
+  t.Method<&Q::Zap>("Zap");
+  t.Method<&Q::Undo>("Undo");
+  t.Method<&Q::MakePrimaryKeyWhere>("MakePrimaryKeyWhere");
+  t.Method<&Q::BuildDataWhere>("BuildDataWhere");
+}
+
+void AddExport(MethodTable& t) { t.Method<&Q::Export>("Export"); }
+
 MethodTable MakeTable(const MethodTable* base) {
   MethodTable table("TKestrelQry", base);
   AddMembers(table);
   AddLoading(table);
   AddNavigation(table);
   AddFields(table);
+  AddEditing(table);
+  AddSearchAndPaging(table);
+  AddExport(table);
   return table;
 }
 

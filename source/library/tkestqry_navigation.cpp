@@ -1,11 +1,10 @@
 // TKestrelQry: the cursor over the stored result and the reading of rows.
-#include <limits>
-
 #include "kestrel/binding.hpp"
 #include "kestrel/internal_errors.hpp"
 #include "kestrel/library_settings.hpp"
 #include "kestrel/tkestqry.hpp"
 #include "query_state.hpp"
+#include "saturating.hpp"
 
 namespace kestrel {
 
@@ -15,15 +14,6 @@ bool HoldsResult(const Value& hResult) { return hResult.AsHandle().HoldsObject()
 
 std::int64_t IntegerOr(const Value& value, std::int64_t fallback) {
   return value.IsNil() ? fallback : value.AsNumber().AsInt();
-}
-
-// `a` + `b`, saturated to the range of a 64-bit integer.
-std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
-  std::int64_t sum = 0;
-  if (__builtin_add_overflow(a, b, &sum)) {
-    return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-  }
-  return sum;
 }
 
 }  // namespace
@@ -51,15 +41,14 @@ std::int64_t TKestrelQry::GetRow(const Value& nRow) {
     lEof = false;
     nRecNo = 1;
   }
-  MYSQLDATASEEK(hResult, nRecNo - 1);
-  state_->ReadFetched(K_SETPADRIGHT());
+  state_->ReadRow(static_cast<std::uint64_t>(nRecNo - 1), K_SETPADRIGHT());
   return nRecNo;
 }
 
 std::int64_t TKestrelQry::Skip(const Value& nRows) {
   const std::int64_t rows = IntegerOr(nRows, 1);
   const std::int64_t start = nRecNo;
-  nRecNo = SaturatingAdd(nRecNo, rows);
+  nRecNo = detail::SaturatingAdd(nRecNo, rows);
   if (GetRow(nRecNo) > 0 && rows != 0) {
     if (lEof && bEof) bEof(Self());
     if (lBof && bBof) bBof(Self());

@@ -4,6 +4,7 @@
 #include "kestrel/text.hpp"
 #include "kestrel/tkestqry.hpp"
 #include "kestrel/tkestsrv.hpp"
+#include "query_state.hpp"
 #include "tkestqry_columns.hpp"
 
 namespace kestrel {
@@ -42,6 +43,12 @@ std::shared_ptr<TKestrelRow> TKestrelRow::Attached(const std::shared_ptr<TKestre
   row.nRecno = query->nRecNo;
   row.uRow = query->hRow.DeepCopy();
   row.uOldRow = query->hOldRow.DeepCopy();
+  const detail::QueryState& state = query->State();
+  row.holdsFetchedRow_ = state.BuffersHoldFetchedRow();
+  if (row.holdsFetchedRow_) {
+    row.fetchedValues_ = state.Fetched().values.Clone();
+    row.fetchedNulls_ = state.Fetched().isNull;
+  }
   return std::shared_ptr<TKestrelRow>(storage, &row);
 }
 

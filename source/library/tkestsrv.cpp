@@ -101,6 +101,7 @@ Handle TKestrelSrv::Connect(const Value& host, const Value& user, const Value& p
 void TKestrelSrv::ReConnect() {
   const ReconnectGuard guard(reconnecting_, lostReportedInReconnect_);
   hMysql = Connect();
+  if (transaction_ == Transaction::Open) transaction_ = Transaction::Lost;
   if (!HasConnection() || MYSQLGETERRNO(hMysql) != 0) {
     CheckError();
     return;

@@ -44,6 +44,7 @@ void TKestrelSrv::CheckError(const Value& nError, const Value& cExtra) {
   if (code != 0) lError = true;
   if (nError.IsNil() || internal) nInternalError.Take();
   if (!lError) return;
+  if (IsLostConnection(code)) ++lostConnections_;
   if (IsLostConnection(code) && lReConnect && !reconnecting_) {
     ReConnect();
     return;

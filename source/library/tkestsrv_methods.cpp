@@ -57,11 +57,59 @@ void AddTableInfoMethods(MethodTable& t) {
   t.Method<&Srv::GetRowsFromTable>("GetRowsFromTable");
 }
 
+void AddSchemaMethods(MethodTable& t) {
+  t.Method<&Srv::ListDBs>("ListDBs");
+  t.Method<&Srv::ListTables>("ListTables");
+  t.Method<&Srv::DBExist>("DBExist");
+  t.Method<&Srv::TableExist>("TableExist");
+  t.Method<&Srv::DBCreate>("DBCreate");
+  t.Method<&Srv::DeleteDB>("DeleteDB");
+  t.Method<&Srv::DeleteTables>("DeleteTables");
+  t.Method<&Srv::ChangeEngine>("ChangeEngine");
+  t.Method<&Srv::ChangeEngineAll>("ChangeEngineAll");
+  t.Method<&Srv::Compact>("Compact");
+  t.Method<&Srv::TableStructure>("TableStructure");
+  t.Method<&Srv::IsAutoIncrement>("IsAutoIncrement");
+  t.Method<&Srv::GetAutoIncrement>("GetAutoIncrement");
+  t.Method<&Srv::TableInitValues>("TableInitValues");
+  t.Method<&Srv::CreateIndex>("CreateIndex");
+  t.Method<&Srv::DeleteIndex>("DeleteIndex");
+  t.Method<&Srv::CreateTable>("CreateTable");
+}
+
+void AddRowMethods(MethodTable& t) {
+  t.Method<&Srv::Insert>("Insert");
+  t.Method<&Srv::hInsert>("hInsert");
+  t.Method<&Srv::Update>("Update");
+  t.Method<&Srv::hUpdate>("hUpdate");
+}
+
+void AddTransactionMethods(MethodTable& t) {
+  t.Method<&Srv::BeginTransaction>("BeginTransaction");
+  t.Method<&Srv::CommitTransaction>("CommitTransaction");
+  t.Method<&Srv::RollBack>("RollBack");
+  t.Method<&Srv::SetMultiStatement>("SetMultiStatement");
+  t.Method<&Srv::MultiQuery>("MultiQuery");
+  t.Method<&Srv::ExecuteScript>("ExecuteScript");
+}
+
+void AddLookupMethods(MethodTable& t) {
+  t.Method<&Srv::SelectTable>("SelectTable");
+  t.Method<&Srv::GetRowsFromQry>("GetRowsFromQry");
+  t.Method<&Srv::LastDownData>("LastDownData");
+  t.Method<&Srv::LastInsertID>("LastInsertID");
+}
+
 void AddUserMethods(MethodTable& t) {
   t.Method<&Srv::RevokePrivileges>("RevokePrivileges");
   t.Method<&Srv::RenameUser>("RenameUser");
   t.Method<&Srv::DropUser>("DropUser");
   t.Method<&Srv::GetPrivileges>("GetPrivileges");
+}
+
+void AddBackupMethods(MethodTable& t) {
+  t.Method<&Srv::Backup>("Backup");
+  t.Method<&Srv::Restore>("Restore");
 }
 
 void AddQueryListMethods(MethodTable& t) {
@@ -78,8 +126,13 @@ MethodTable MakeTable(const MethodTable* base) {
   AddConnectionMethods(table);
   AddStatementMethods(table);
   AddTableInfoMethods(table);
+  AddSchemaMethods(table);
+  AddRowMethods(table);
+  AddTransactionMethods(table);
   AddUserMethods(table);
+  AddBackupMethods(table);
   AddQueryListMethods(table);
+  AddLookupMethods(table);
   return table;
 }
 

@@ -16,6 +16,10 @@ bool TKestrelSrv::RunStatement(const Value& cSql, const Value& cExtra) {
     ReportInternal(kErrEmptyStatement, cExtra);
     return false;
   }
+  if (transaction_ == Transaction::Lost && !reconnecting_) {
+    ReportInternal(kErrNoConnection, cExtra);
+    return false;
+  }
   const std::string& sql = cSql.AsText();
   detail::ObserveStatement(sql);
   statementPasswords_ = detail::PasswordsIn(sql);

@@ -2,8 +2,14 @@
 
 namespace kestrel {
 
-Handle::Handle(std::string_view kind, void* object, Release release) {
-  if (object) holder_ = std::make_shared<Holder>(kind, object, release);
+Handle::Handle(const HandleKind& kind, void* object, Release release) {
+  if (!object) return;
+  try {
+    holder_ = std::make_shared<Holder>(&kind, object, release);
+  } catch (...) {
+    if (release) release(object);
+    throw;
+  }
 }
 
 Handle::Holder::~Holder() {

@@ -27,6 +27,7 @@ Value DeepCopyValue(const Value& value) {
 struct Hash::Data {
   bool caseInsensitive;
   Entries entries;
+  Filler* filler = nullptr;  // a deferred fill of the values
 
   Entries::iterator LowerBound(std::string_view key) {
     return std::lower_bound(entries.begin(), entries.end(), key, [this](const Entry& e, std::string_view k) {
@@ -40,15 +41,28 @@ struct Hash::Data {
 
 Hash::Hash(bool caseInsensitive) : data_(std::make_shared<Data>(Data{caseInsensitive, {}})) {}
 
+void Hash::Defer(Filler* filler) { data_->filler = filler; }
+bool Hash::Deferred() const { return data_->filler != nullptr; }
+void Hash::Cancel() { data_->filler = nullptr; }
+
+void Hash::Resolve() const {
+  if (Filler* filler = std::exchange(data_->filler, nullptr)) {
+    Hash self = *this;
+    filler->Fill(self);
+  }
+}
+
 bool Hash::CaseInsensitive() const { return data_->caseInsensitive; }
 std::size_t Hash::Len() const { return data_->entries.size(); }
 
 Value* Hash::Find(std::string_view key) {
+  Resolve();
   auto it = data_->LowerBound(key);
   return data_->Matches(it, key) ? &it->second : nullptr;
 }
 
 const Value* Hash::Find(std::string_view key) const {
+  Resolve();
   auto it = data_->LowerBound(key);
   return data_->Matches(it, key) ? &it->second : nullptr;
 }
@@ -61,6 +75,7 @@ const Value& Hash::Get(std::string_view key) const {
 void Hash::Set(std::string_view key, Value value) { Put(key, std::move(value)); }
 
 std::size_t Hash::Put(std::string_view key, Value value) {
+  Resolve();
   auto it = data_->LowerBound(key);
   if (data_->Matches(it, key)) {
     it->second = std::move(value);
@@ -78,17 +93,27 @@ std::size_t Hash::IndexOf(std::string_view key, std::size_t hint) const {
 }
 
 const std::string& Hash::KeyAt(std::size_t index) const { return data_->entries.at(index).first; }
-const Value& Hash::ValueAt(std::size_t index) const { return data_->entries.at(index).second; }
-Value& Hash::ValueAt(std::size_t index) { return data_->entries.at(index).second; }
+const Value& Hash::ValueAt(std::size_t index) const {
+  Resolve();
+  return data_->entries.at(index).second;
+}
+Value& Hash::ValueAt(std::size_t index) {
+  Resolve();
+  return data_->entries.at(index).second;
+}
 
 bool Hash::Remove(std::string_view key) {
+  Resolve();
   auto it = data_->LowerBound(key);
   if (!data_->Matches(it, key)) return false;
   data_->entries.erase(it);
   return true;
 }
 
-void Hash::Clear() { data_->entries.clear(); }
+void Hash::Clear() {
+  Cancel();
+  data_->entries.clear();
+}
 
 Array Hash::Keys() const {
   Array keys;
@@ -98,16 +123,32 @@ Array Hash::Keys() const {
 }
 
 Hash Hash::DeepCopy() const {
+  Resolve();
   Hash copy(data_->caseInsensitive);
   copy.data_->entries.reserve(Len());
   for (const Entry& e : data_->entries) copy.data_->entries.emplace_back(e.first, DeepCopyValue(e.second));
   return copy;
 }
 
-const Hash::Entries& Hash::entries() const { return data_->entries; }
-Hash::Entries::iterator Hash::begin() { return data_->entries.begin(); }
-Hash::Entries::iterator Hash::end() { return data_->entries.end(); }
-Hash::Entries::const_iterator Hash::begin() const { return data_->entries.cbegin(); }
-Hash::Entries::const_iterator Hash::end() const { return data_->entries.cend(); }
+const Hash::Entries& Hash::entries() const {
+  Resolve();
+  return data_->entries;
+}
+Hash::Entries::iterator Hash::begin() {
+  Resolve();
+  return data_->entries.begin();
+}
+Hash::Entries::iterator Hash::end() {
+  Resolve();
+  return data_->entries.end();
+}
+Hash::Entries::const_iterator Hash::begin() const {
+  Resolve();
+  return data_->entries.cbegin();
+}
+Hash::Entries::const_iterator Hash::end() const {
+  Resolve();
+  return data_->entries.cend();
+}
 
 }  // namespace kestrel

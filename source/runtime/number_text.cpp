@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "decimal_digits.hpp"
 #include "kestrel/text.hpp"
 
 namespace kestrel {
@@ -84,58 +85,57 @@ bool ReadShortDecimal(std::string_view number, double& value) {
   return true;
 }
 
-double ReadDouble(std::string_view number) {
+// Any number text, read by from_chars (a number beyond a double's range saturates).
+double ReadAnyDouble(std::string_view number) {
   double value = 0.0;
-  if (ReadShortDecimal(number, value)) return value;
   auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
   return ec == std::errc::result_out_of_range ? BeyondRange(number) : value;
 }
 
-// The shortest round-trip digits of a finite double: |value| = 0.digits x 10^pointPos.
-struct DecimalDigits {
-  char digits[24];
-  int count = 0;
-  int pointPos = 0;
-  bool negative = false;
-  std::string_view View() const { return {digits, static_cast<std::size_t>(count)}; }
-};
+// The count of significant digits of a plain decimal text: from its first to its last
+// digit that is not zero (0 for zero).
+std::size_t SignificantDigits(std::string_view number) {
+  const std::size_t first = number.find_first_of("123456789");
+  if (first == std::string_view::npos) return 0;
+  const std::size_t last = number.find_last_of("123456789");
+  const std::size_t point = number.find('.');
+  return last - first + 1 - (point > first && point < last ? 1 : 0);
+}
 
-DecimalDigits ShortestDigits(double value) {
-  char text[40];
-  auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
-  DecimalDigits d;
-  const char* p = text;
-  if (*p == '-') {
-    d.negative = true;
-    ++p;
-  }
-  for (; p < end && *p != 'e'; ++p) {
-    if (IsDigit(*p)) d.digits[d.count++] = *p;
-  }
-  int exponent = 0;
-  std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
-  d.pointPos = exponent + 1;
-  return d;
+// True when `value`, read from the plain decimal text `number` with `decimals` decimals,
+// gives back the text's value digit for digit and carries all its decimals: then the text
+// need not be kept beside it. Every text of up to 15 significant digits does (a double
+// tells all of them apart), none of more than 17 (no double's shortest digits are more).
+bool DoubleHoldsText(double value, std::string_view number, std::size_t decimals) {
+  constexpr std::size_t kAlwaysHeld = 15;
+  constexpr std::size_t kMostShortest = 17;
+  if (decimals > static_cast<std::size_t>(Number::kMaxDecimals) || !std::isfinite(value)) return false;
+  const std::size_t significant = SignificantDigits(number);
+  if (significant <= kAlwaysHeld) return true;
+  if (significant > kMostShortest) return false;
+  detail::DigitsBuffer buffer;
+  return detail::TextHasDigits(number, detail::ShortestDigits(value, buffer));
 }
 
 // The width of the plain text of a double with `decimals` decimals.
-int PlainWidth(const DecimalDigits& d, int decimals) {
-  return (d.negative ? 1 : 0) + std::max(d.pointPos, 1) + (decimals > 0 ? 1 + decimals : 0);
+int PlainWidth(const detail::DecimalDigits& d, int decimals) {
+  return (d.negative ? 1 : 0) + static_cast<int>(std::max(d.pointPos, 1L)) + (decimals > 0 ? 1 + decimals : 0);
 }
 
 Number ReadExponentForm(std::string_view number) {
-  const double value = ReadDouble(number);
+  const double value = ReadAnyDouble(number);
   if (!std::isfinite(value)) return Number::Real(value, 0);
   const Number n = Number::FromDouble(value);
-  return n.WithFormat(n.Decimals(), PlainWidth(ShortestDigits(value), n.Decimals()));
+  detail::DigitsBuffer buffer;
+  return n.WithFormat(n.Decimals(), PlainWidth(detail::ShortestDigits(value, buffer), n.Decimals()));
 }
 
 // round(|x| x 10^decimals) as decimal digits, where |x| = 0.digits x 10^pointPos; half away
 // from zero. May carry leading zeros.
-std::string RoundedDigits(std::string_view digits, int pointPos, int decimals) {
-  const long keep = static_cast<long>(pointPos) + decimals;
+std::string RoundedDigits(std::string_view digits, long pointPos, int decimals) {
+  const long keep = pointPos + decimals;
   if (keep < 0) return "0";
-  if (keep == 0) return digits.front() >= '5' ? "1" : "0";
+  if (keep == 0) return !digits.empty() && digits.front() >= '5' ? "1" : "0";
   if (static_cast<std::size_t>(keep) >= digits.size()) {
     std::string all(digits);
     all.append(static_cast<std::size_t>(keep) - digits.size(), '0');
@@ -156,8 +156,9 @@ std::string RoundedDigits(std::string_view digits, int pointPos, int decimals) {
 
 // The plain text of a number given by its digits: sign, integer part, point and
 // `decimals` digits, rounded half away from zero; no sign when it rounds to zero.
-std::string PlainText(bool negative, std::string_view digits, int pointPos, int decimals) {
-  std::string rounded = RoundedDigits(digits, pointPos, decimals);
+std::string PlainText(const detail::DecimalDigits& d, int decimals) {
+  const bool negative = d.negative;
+  std::string rounded = RoundedDigits(d.digits, d.pointPos, decimals);
   const std::size_t firstNonZero = rounded.find_first_not_of('0');
   const bool zero = firstNonZero == std::string::npos;
   rounded.erase(0, zero ? rounded.size() : firstNonZero);
@@ -168,19 +169,6 @@ std::string PlainText(bool negative, std::string_view digits, int pointPos, int 
   return rounded;
 }
 
-std::string IntegerText(std::int64_t value, int decimals) {
-  const bool negative = value < 0;
-  const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-  char digits[24];
-  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, magnitude);
-  const std::string_view view(digits, static_cast<std::size_t>(end - digits));
-  return PlainText(negative, view, static_cast<int>(view.size()), decimals);
-}
-
-std::string DoubleText(double value, int decimals) {
-  const DecimalDigits d = ShortestDigits(value);
-  return PlainText(d.negative, d.View(), d.pointPos, decimals);
-}
 }  // namespace
 
 Number Val(std::string_view text) {
@@ -211,17 +199,41 @@ Number Val(std::string_view text) {
     auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), integer);
     if (ec == std::errc()) return Number::Integer(integer, carriedWidth);
   }
-  return Number::Real(ReadDouble(number), static_cast<int>(decimals), carriedWidth);
+  double value = 0.0;
+  if (ReadShortDecimal(number, value)) return Number::Real(value, static_cast<int>(decimals), carriedWidth);
+  value = ReadAnyDouble(number);
+  if (DoubleHoldsText(value, number, decimals)) return Number::Real(value, static_cast<int>(decimals), carriedWidth);
+  return Number::WithExactText(value, number, decimals, width);
 }
 
 std::string Str(const Number& n, int width, int decimals) {
   if (width < 0) width = n.DisplayWidth();
   if (decimals < 0) decimals = n.Decimals();
-  if (!n.IsInteger() && !std::isfinite(n.AsDouble())) return std::string(static_cast<std::size_t>(width), '*');
-  const std::string text = n.IsInteger() ? IntegerText(n.AsInt(), decimals) : DoubleText(n.AsDouble(), decimals);
   const std::size_t size = static_cast<std::size_t>(width);
+  if (!detail::HasDigits(n)) return std::string(size, '*');
+  detail::DigitsBuffer buffer;
+  const std::string text = PlainText(detail::DigitsOf(n, buffer), decimals);
   if (text.size() > size) return std::string(size, '*');
   return std::string(size - text.size(), ' ') + text;
+}
+
+std::string RoundTripText(const Number& n) {
+  // MariaDB caps a plain numeric literal at 65 digits; 30 decimals is the largest DECIMAL
+  // scale that every MySQL and MariaDB server reads exactly.
+  constexpr long kMaxPlainDigits = 65;
+  constexpr long kMaxPlainDecimals = 30;
+  if (!detail::HasDigits(n)) return std::string();
+  detail::DigitsBuffer buffer;
+  const detail::DecimalDigits d = detail::DigitsOf(n, buffer);
+  if (n.IsInteger() || !n.ExactText().empty()) return PlainText(d, n.Decimals());
+  const long needed = std::max(0L, static_cast<long>(d.digits.size()) - d.pointPos);
+  const long decimals = std::max<long>(needed, n.Decimals());
+  if (std::max(d.pointPos, 1L) + decimals <= kMaxPlainDigits && decimals <= kMaxPlainDecimals) {
+    return PlainText(d, static_cast<int>(decimals));
+  }
+  char text[40];
+  auto [end, ec] = std::to_chars(text, text + sizeof text, n.AsDouble(), std::chars_format::scientific);
+  return std::string(text, end);
 }
 
 std::string NumberText(const Number& n) { return Str(n); }

@@ -89,6 +89,21 @@ TEST(Embedded, FailedConnectGivesZeroAndTheServerKeepsRunning) {
   EXPECT_EQ(MYSQLFETCHROW(StoreOf(second, "SELECT DATABASE()"))[1], Value("mysql"));
 }
 
+// The server reads its options and the database as C strings: a text holding a NUL byte
+// is refused, never acted on as its part before the NUL.
+TEST(Embedded, TextsHoldingANulByteAreRefused) {
+  Array withNul = EmbeddedOptions();
+  withNul.Append(std::string("--skip-grant-tables\0--datadir=/nonexistent", 43));
+  const Value refusedStart = MYSQLEMBEDDED(Value(), withNul, Array{});
+  EXPECT_TRUE(refusedStart.IsHandle());
+  EXPECT_FALSE(refusedStart.AsHandle().HoldsObject());
+  EXPECT_FALSE(MYSQLEMBEDDED(Value(), EmbeddedOptions(), Array{std::string("server\0x", 8)}).AsHandle().HoldsObject());
+  // The refused start left nothing behind: the server starts with proper options.
+  const Handle mysql = EmbeddedConnection();
+  EXPECT_EQ(MYSQLPING(mysql), 0);
+  EXPECT_EQ(MYSQLEMBEDDED(std::string("mysql\0junk", 10), EmbeddedOptions(), Array{}), Value(0));
+}
+
 // A network connection first sets the client library up without its server; the embedded
 // server still starts afterwards, and neither kind of connection disturbs the other.
 TEST(Embedded, NetworkConnectionBeforeAndBesideTheEmbeddedServer) {

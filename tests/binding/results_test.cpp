@@ -27,7 +27,7 @@ TEST_F(Results, SeekAndFetchWithinAndPastTheRows) {
   };
   const std::vector<Case> cases = {
       {2, Row({"c", "3"})},        {0, Row({"a", "1"})},       {1.9, Row({"b", "2"})},
-      {3, Row({Value(), Value()})}, {-1, Row({Value(), Value()})}, {4294967296.0 + 1, Row({"b", "2"})},
+      {3, Row({Value(), Value()})}, {-1, Row({Value(), Value()})}, {4294967296.0 + 1, Row({Value(), Value()})},
       {"2", Row({"a", "1"})},       {Value(), Row({"a", "1"})}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row.IsNumber() ? std::to_string(c.row.AsNumber().AsDouble()) : "not a number");

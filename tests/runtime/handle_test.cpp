@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
+#include "failing_allocation.hpp"
 #include "kestrel/value.hpp"
 
 namespace kestrel {
@@ -15,7 +18,9 @@ struct Resource {
 
 void ReleaseResource(void* object) { ++static_cast<Resource*>(object)->releases; }
 
-Handle HandleOf(Resource& r) { return Handle("resource", &r, ReleaseResource); }
+constexpr HandleKind kResource("resource");
+
+Handle HandleOf(Resource& r) { return Handle(kResource, &r, ReleaseResource); }
 
 TEST(Handle, ReleasesWhenTheLastCopyGoes) {
   Resource r;
@@ -64,12 +69,24 @@ TEST(Handle, ReleasesWhenOverwrittenInAValue) {
   EXPECT_EQ(r.releases, 1);
 }
 
-TEST(Handle, TellsItsKind) {
+TEST(Handle, TellsItsKindByIdentityNotByName) {
   Resource r;
   const Handle h = HandleOf(r);
-  EXPECT_TRUE(h.Is("resource"));
-  EXPECT_FALSE(h.Is("connection"));
-  EXPECT_FALSE(Handle().Is(""));
+  constexpr HandleKind kOtherResource("resource");
+  constexpr HandleKind kConnection("connection");
+  EXPECT_TRUE(h.Is(kResource));
+  EXPECT_EQ(h.Kind(), "resource");
+  // Another kind object of the same name is another kind.
+  EXPECT_FALSE(h.Is(kOtherResource));
+  EXPECT_FALSE(h.Is(kConnection));
+  EXPECT_FALSE(Handle().Is(kResource));
+}
+
+TEST(Handle, ReleasesTheObjectWhenItsHolderCannotBeMade) {
+  Resource r;
+  testing::FailNextAllocation();
+  EXPECT_THROW(HandleOf(r), std::bad_alloc);
+  EXPECT_EQ(r.releases, 1);
 }
 
 TEST(Handle, EmptyHandleIsAHandleValueThatReleasesNothing) {
@@ -86,7 +103,7 @@ TEST(Handle, EmptyHandleIsAHandleValueThatReleasesNothing) {
   // A null object gives the empty handle: its release function never runs.
   static int nullReleases = 0;
   {
-    const Handle none("resource", nullptr, [](void*) { ++nullReleases; });
+    const Handle none(kResource, nullptr, [](void*) { ++nullReleases; });
     EXPECT_FALSE(none.HoldsObject());
     EXPECT_EQ(none, empty);
   }

@@ -77,6 +77,55 @@ TEST(Hash, EntriesAreReachedByIndex) {
   EXPECT_EQ(h.Put("_b", 6), 2u);
 }
 
+// A deferred fill runs once, at the first access to a value through any copy.
+TEST(Hash, DeferredValuesAreFilledAtTheFirstAccess) {
+  struct Counter : Hash::Filler {
+    int calls = 0;
+    void Fill(Hash& hash) override {
+      ++calls;
+      hash.Set("_a", calls);
+    }
+  };
+  struct Case {
+    const char* name;
+    bool (*access)(const Hash&);  // true when it reads a value
+  };
+  const Case cases[] = {
+      {"Get", [](const Hash& h) { return h.Get("_a") == Value(1); }},
+      {"Find", [](const Hash& h) { return h.Find("_A") != nullptr; }},
+      {"ValueAt", [](const Hash& h) { return h.ValueAt(0) == Value(1); }},
+      {"iteration", [](const Hash& h) { return h.begin()->second == Value(1); }},
+      {"DeepCopy", [](const Hash& h) { return h.DeepCopy().Get("_a") == Value(1); }},
+      {"entries", [](const Hash& h) { return h.entries().front().second == Value(1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Hash h(true);
+    h.Set("_a", 0);
+    Counter counter;
+    h.Defer(&counter);
+    const Hash copy = h;
+    EXPECT_TRUE(copy.Has("_a") && copy.Len() == 1 && copy.IndexOf("_a") == 0 && copy.Keys().Len() == 1);
+    EXPECT_EQ(counter.calls, 0) << "keys alone fill nothing";
+    EXPECT_TRUE(c.access(copy));
+    EXPECT_FALSE(h.Deferred());
+    EXPECT_EQ(h.Get("_a"), Value(1));
+    EXPECT_EQ(counter.calls, 1);
+  }
+  Hash h;
+  h.Set("_a", 0);
+  Counter counter;
+  h.Defer(&counter);
+  h.Set("_b", 2);
+  EXPECT_EQ(h.Get("_a"), Value(1)) << "a write fills first";
+  h.Defer(&counter);
+  h.Cancel();
+  EXPECT_EQ(h.Get("_a"), Value(1));
+  h.Defer(&counter);
+  h.Resolve();
+  EXPECT_EQ(counter.calls, 2);
+}
+
 TEST(Hash, FindsRemovesAndClears) {
   Hash h;
   h.Set("a", 1);

@@ -58,11 +58,11 @@ TEST(Val, ReadsTheLeadingNumber) {
       {"+-5", true, 0, 0, 0, 0, "         0"},
       {"\0" "5"s, true, 0, 0, 0, 0, "         0"},
       {"\v5", true, 0, 0, 0, 0, "         0"},
-      // 64-bit integers stay exact; one beyond is a double.
+      // 64-bit integers stay exact; one beyond is a double that keeps its text.
       {"9223372036854775807", true, kMax, 0, 0, 19, "9223372036854775807"},
       {"-9223372036854775808", true, kMin, 0, 0, 20, "-9223372036854775808"},
-      {"9223372036854775808", false, 0, 9223372036854775808.0, 0, 19, "9223372036854776000"},
-      {"12345678901234567890.5", false, 0, 12345678901234567890.5, 1, 22, "12345678901234567000.0"},
+      {"9223372036854775808", false, 0, 9223372036854775808.0, 0, 19, "9223372036854775808"},
+      {"12345678901234567890.5", false, 0, 12345678901234567890.5, 1, 22, "12345678901234567890.5"},
       // Exponent forms, as servers send DOUBLE values.
       {"1e20", false, 0, 1e20, 0, 21, "100000000000000000000"},
       {"1.5e-7", false, 0, 1.5e-7, 8, 10, "0.00000015"},
@@ -74,8 +74,9 @@ TEST(Val, ReadsTheLeadingNumber) {
       {"1e400", false, 0, kInf, 0, 0, "**********"},
       {"-1e400", false, 0, -kInf, 0, 0, "**********"},
       {"1e-400", false, 0, 0.0, 0, 1, "0"},
-      {"0." + std::string(400, '0') + "1", false, 0, 0.0, 31, 403, std::string(370, ' ') + "0." + std::string(31, '0')},
-      {std::string(400, '9'), false, 0, kInf, 0, 400, std::string(400, '*')},
+      // Beyond a double's range or decimals: the nearest double, written from the text.
+      {"0." + std::string(400, '0') + "1", false, 0, 0.0, 401, 403, "0." + std::string(400, '0') + "1"},
+      {std::string(400, '9'), false, 0, kInf, 0, 400, std::string(400, '9')},
   };
   for (const ValCase& c : cases) {
     const Number n = Val(c.text);
@@ -89,6 +90,118 @@ TEST(Val, ReadsTheLeadingNumber) {
     EXPECT_EQ(n.Decimals(), c.decimals);
     EXPECT_EQ(n.Width(), c.width);
     EXPECT_EQ(NumberText(n), c.display);
+  }
+}
+
+// Texts that neither a 64-bit integer nor a double holds keep their exact text, which
+// display and round-trip texts use; the others keep none.
+struct ExactCase {
+  std::string text;
+  std::string exact;  // ExactText(); "" for none
+  std::string display;
+  std::string roundTrip;
+};
+
+TEST(Val, KeepsTheExactTextOfWhatNoIntegerOrDoubleHolds) {
+  const ExactCase cases[] = {
+      {"18446744073709551615", "18446744073709551615", "18446744073709551615", "18446744073709551615"},
+      {"-9223372036854775809", "-9223372036854775809", "-9223372036854775809", "-9223372036854775809"},
+      {"12345678901234567890.0123456789", "12345678901234567890.0123456789", "12345678901234567890.0123456789",
+       "12345678901234567890.0123456789"},
+      {"+0.12345678901234567890123456789012345678", "0.12345678901234567890123456789012345678",
+       "0.12345678901234567890123456789012345678", "0.12345678901234567890123456789012345678"},
+      {"  -000123456789012345678.90x", "-000123456789012345678.90", "   -123456789012345678.90",
+       "-123456789012345678.90"},
+      // Long texts whose digits a double gives back need no exact text.
+      {"0.1000000000000000000", "", "0.1000000000000000000", "0.1000000000000000000"},
+      {"1234567890123456.5", "", "1234567890123456.5", "1234567890123456.5"},
+      {"10000000000000000000", "", "10000000000000000000", "10000000000000000000"},
+      {"123.45", "", "123.45", "123.45"},
+      {"1.5e300", "", "15" + std::string(299, '0'), "1.5e+300"},
+  };
+  for (const ExactCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Number n = Val(c.text);
+    EXPECT_EQ(n.ExactText(), c.exact);
+    EXPECT_EQ(NumberText(n), c.display);
+    EXPECT_EQ(RoundTripText(n), c.roundTrip);
+    EXPECT_EQ(Val(RoundTripText(n)), n);
+  }
+}
+
+TEST(Val, ExactTextFollowsCopiesAndFormatsButNoArithmetic) {
+  const Number n = Val("18446744073709551615");
+  Number copy = n;
+  const Value held = copy;
+  EXPECT_EQ(held.AsNumber().ExactText(), "18446744073709551615");
+  copy = Number::Integer(1);
+  EXPECT_EQ(n.ExactText(), "18446744073709551615");
+  EXPECT_EQ(Str(n.WithFormat(2, 0), 23, 2), "18446744073709551615.00");
+  EXPECT_EQ(Str(Val("12345678901234567890.0123456789"), 24, 3), "12345678901234567890.012");
+  EXPECT_EQ(Str(Val("-99999999999999999999.995"), 25, 2), "-100000000000000000000.00");
+  EXPECT_EQ(Str(n, 10, 0), "**********");
+  const Number computed = Number::FromDouble(n.AsDouble() + 0);
+  EXPECT_EQ(computed.ExactText(), "");
+  EXPECT_EQ(RoundTripText(computed), "18446744073709552000");
+  EXPECT_EQ(n.AsInt(), kMax);
+}
+
+TEST(Number, ExactTextsCompareDigitByDigit) {
+  struct Case {
+    const char* name;
+    Number a;
+    Number b;
+    bool equal;
+    bool less;
+  };
+  const Case cases[] = {
+      {"neighbours beyond 2^64", Val("18446744073709551615"), Val("18446744073709551614"), false, false},
+      {"same digits, other zeros", Val("12345678901234567890.50"), Val("0012345678901234567890.5"), true, false},
+      {"exact above its double", Number::Real(12345678901234567890.0, 0), Val("12345678901234567890.0123456789"),
+       false, true},
+      {"integer below an exact text", Number::Integer(kMax), Val("9223372036854775808"), false, true},
+      {"negative exact", Val("-18446744073709551615"), Number::Integer(-1), false, true},
+      {"exact against infinity", Val("18446744073709551615"), Number::Real(kInf, 0), false, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.a == c.b, c.equal) << c.name;
+    EXPECT_EQ(c.a < c.b, c.less) << c.name;
+    EXPECT_EQ(c.b < c.a, !c.equal && !c.less) << c.name;
+  }
+}
+
+// Doubles written for a reader that must get the same double back: plain while that
+// needs at most 65 digits and 30 decimals, with at least the decimals carried; else in
+// exponent form.
+TEST(RoundTripText, WritesDoublesSoTheyReadBackTheSame) {
+  struct Case {
+    Number number;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {Number::FromDouble(1e300), "1e+300"},
+      {Number::FromDouble(-1.5e-300), "-1.5e-300"},
+      {Number::FromDouble(1.2345678901234567e-20), "1.2345678901234567e-20"},
+      {Number::FromDouble(1e64), "1" + std::string(64, '0')},
+      {Number::FromDouble(1e65), "1e+65"},
+      {Number::FromDouble(1.5e-29), "0.000000000000000000000000000015"},
+      {Number::FromDouble(1.5e-30), "1.5e-30"},
+      {Number::Real(3.5, 2), "3.50"},
+      {Number::Real(3.14159, 2), "3.14159"},
+      {Number::Real(0.0, 31), "0e+00"},
+      {Number::FromDouble(-0.0), "0"},
+      {Number::FromDouble(1.0 / 3), "0.3333333333333333"},
+      {Number::Integer(kMin), "-9223372036854775808"},
+      {Number::Integer(5).WithFormat(2, 0), "5.00"},
+      {Number::Real(kInf, 0), ""},
+      {Number::Real(-kInf, 0), ""},
+      {Number::Real(std::numeric_limits<double>::quiet_NaN(), 2), ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RoundTripText(c.number), c.expected) << c.number.AsDouble();
+    if (!c.expected.empty()) {
+      EXPECT_EQ(Val(c.expected).AsDouble(), c.number.AsDouble()) << c.expected;
+    }
   }
 }
 

@@ -106,6 +106,7 @@ TEST(Case, SingleBytesAndDigits) {
     EXPECT_EQ(LowerChar(c), upper ? static_cast<char>(byte + 32) : c) << byte;
     EXPECT_EQ(UpperChar(c), lower ? static_cast<char>(byte - 32) : c) << byte;
     EXPECT_EQ(IsDigit(c), c >= '0' && c <= '9') << byte;
+    EXPECT_EQ(IsLetter(c), upper || lower) << byte;
   }
 }
 

@@ -26,6 +26,7 @@ class OtherThing : public Object {
 };
 
 void NoRelease(void*) {}
+constexpr HandleKind kThing("thing");
 
 TEST(Value, EachKindHasItsLetter) {
   int target = 0;
@@ -46,7 +47,7 @@ TEST(Value, EachKindHasItsLetter) {
       {Hash(), Kind::Hash, 'H'},
       {Closure(), Kind::Closure, 'B'},
       {Thing::New(), Kind::Object, 'O'},
-      {Handle("thing", &target, NoRelease), Kind::Handle, 'P'},
+      {Handle(kThing, &target, NoRelease), Kind::Handle, 'P'},
       {Handle(), Kind::Handle, 'P'},
   };
   for (const Case& c : cases) {
@@ -97,7 +98,7 @@ TEST(Value, EqualityIsStrict) {
   const Hash hash;
   const auto thing = Thing::New();
   int target = 0;
-  const Handle handle("thing", &target, NoRelease);
+  const Handle handle(kThing, &target, NoRelease);
   const Closure closure([](const Args&) { return Value(); });
   struct Case {
     const char* name;
@@ -130,7 +131,7 @@ TEST(Value, EqualityIsStrict) {
       {"same object", thing, thing, true},
       {"other object", thing, Thing::New(), false},
       {"same handle", handle, handle, true},
-      {"other handle", handle, Handle("thing", &target, NoRelease), false},
+      {"other handle", handle, Handle(kThing, &target, NoRelease), false},
       {"empty handles", Handle(), Handle(), true},
       {"empty handle and nil", Handle(), Value(), false},
       {"same closure", closure, closure, true},

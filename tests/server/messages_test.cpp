@@ -19,7 +19,12 @@ const std::vector<std::string> kServerMembers = {
 const std::vector<std::string> kServerMethods = {
     "Connect",       "ReConnect",     "End",       "SetNameServer", "SqlQuery",   "Execute",
     "CheckError",    "ErrorNo",       "ErrorTxt",  "GetServerInfo", "GetClientInfo", "Ping",
-    "NextResult",    "RevokePrivileges", "RenameUser", "DropUser", "GetPrivileges", "SelectDB", "CreateInfo", "GetRowsFromTable", "Query",         "GetQueryId", "AddQuery",     "CloseQuery", "CloseAllQuery"};
+    "NextResult",    "RevokePrivileges", "RenameUser", "DropUser", "GetPrivileges", "SelectDB", "CreateInfo", "GetRowsFromTable", "Backup", "Restore", "Query",         "GetQueryId", "AddQuery",     "CloseQuery", "CloseAllQuery",
+    "ListDBs", "ListTables", "DBExist", "TableExist", "DBCreate", "DeleteDB", "DeleteTables", "ChangeEngine",
+    "ChangeEngineAll", "Compact", "TableStructure", "IsAutoIncrement", "GetAutoIncrement", "TableInitValues",
+    "CreateIndex", "DeleteIndex", "CreateTable", "Insert", "hInsert", "Update", "hUpdate",
+    "BeginTransaction", "CommitTransaction", "RollBack", "SetMultiStatement", "MultiQuery", "ExecuteScript",
+    "SelectTable", "GetRowsFromQry", "LastDownData", "LastInsertID"};
 
 TEST_F(ServerMessages, EveryMemberAndMethodIsAnsweredByName) {
   const auto server = Connect();
@@ -75,6 +80,19 @@ TEST_F(ServerMessages, MethodsTakeTheirArgumentsAndGiveTheirResultsByName) {
   ASSERT_NE(query, nullptr);
   EXPECT_EQ(query->oServer, server);
   query->End();
+}
+
+TEST_F(ServerMessages, SchemaAndRowMethodsTakeTheirArgumentsByName) {
+  const auto server = Connect();
+  const Array structure = {Array{"id", "N", 5, 0, true, Value()}};
+  EXPECT_EQ(server->Send("CreateTable", {"t", structure, "id", Value(), "id"}), Value(true));
+  EXPECT_EQ(server->Send("Insert", {"t", Array{"id"}, Array{7}}), Value(true));
+  EXPECT_EQ(server->Send("GetAutoIncrement", {"t"}), Value(8));
+  EXPECT_EQ(server->Send("TableExist", {"T"}), Value(true));
+  EXPECT_EQ(server->Send("ListTables").AsArray()[1], Value("t"));
+  EXPECT_TRUE(server->Send("Compact", {"t"}).IsNil());
+  EXPECT_TRUE(server->Send("TableInitValues", {"t"}).IsHash());
+  EXPECT_EQ(server->Send("DeleteTables", {"t"}), Value(true));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // SELECT and INSERT builders and comma lists; the INSERTs run on the server with hostile
 // texts, which come back byte for byte.
+#include "hostile_texts.hpp"
 #include "server_test.hpp"
 
 namespace kestrel::testing {
@@ -123,23 +124,6 @@ TEST_F(BuildInsert, OneRowAndSeveralRows) {
   }
 }
 
-// Texts that break naive quoting, each with its bytes.
-const std::vector<std::string>& HostileTexts() {
-  static const std::vector<std::string> texts = {
-      "O'Brien",
-      "it''s",
-      "back\\slash",
-      "ends with a backslash\\",
-      std::string("nul\0byte", 8),
-      "cr\r\nlf",
-      "double \"quote\"",
-      "'); DROP TABLE hostile; --",
-      "\\'; SELECT 1; --",
-      "ctrl\x1az",
-      "caf\xc3\xa9",
-  };
-  return texts;
-}
 
 std::string Hex(const std::string& bytes) {
   static const char digits[] = "0123456789ABCDEF";

@@ -7,6 +7,7 @@
 // stays on one thread.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "kestrel/value.hpp"
@@ -40,5 +41,9 @@ struct NullMarkedRow {
 // Returns false and leaves `row` unchanged when `hResult` holds no result or the cursor
 // stands past the last row.
 bool FetchRowWithNulls(const Value& hResult, NullMarkedRow& row);
+
+// Positions the stored result `hResult` at the 0-based row `row` (any 64-bit row number;
+// one at or past the row count gives no row) and fetches it as above.
+bool FetchRowWithNulls(const Value& hResult, std::uint64_t row, NullMarkedRow& out);
 
 }  // namespace kestrel::result_access

@@ -1,0 +1,129 @@
+// The fixture of the export tests: the query fixture (a server on the test's database, an
+// error handler that records every report and returns) plus a scratch directory for the
+// files the exporters write, and readers of those files that no one here wrote (Python's
+// csv and html.parser, run as child processes).
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../query/query_fixture.hpp"
+#include "kestrel/binding.hpp"
+#include "kestrel/library_settings.hpp"
+#include "kestrel/tkestexp.hpp"
+
+namespace kestrel::testing {
+
+// Rows of fields, as a reader gave them back.
+using Table = std::vector<std::vector<std::string>>;
+
+class ExportTest : public QueryTest {
+ protected:
+  void SetUp() override {
+    QueryTest::SetUp();
+    std::string pattern = (std::filesystem::temp_directory_path() / "kestrel_export_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    padRight_ = K_SETPADRIGHT(false);  // values exactly as stored, unless a test pads
+  }
+
+  void TearDown() override {
+    K_SETPADRIGHT(padRight_);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+    QueryTest::TearDown();
+  }
+
+  // A path in the scratch directory.
+  std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+
+  static std::string ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+
+  static void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+
+  // The exporter of `facade` as its class.
+  template <class T>
+  static std::shared_ptr<T> ExporterOf(const std::shared_ptr<TKestrelExport>& facade) {
+    return std::dynamic_pointer_cast<T>(facade->oExport);
+  }
+
+  // The delimited file `path` as Python's csv module reads it with `delimiter` and
+  // `quotechar` (UTF-8).
+  static Table ReadCsv(const std::string& path, const std::string& delimiter, const std::string& quotechar) {
+    return RunReader(
+        "import csv, sys\n"
+        "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+        "    for row in csv.reader(f, delimiter=sys.argv[2], quotechar=sys.argv[3]):\n"
+        "        print('|'.join(field.encode('utf-8').hex() for field in row) if row else '-')\n",
+        {path, delimiter, quotechar});
+  }
+
+  // The cells of every table row of the page `path` as Python's html.parser reads them
+  // (character references resolved).
+  static Table ReadHtmlTable(const std::string& path) {
+    return RunReader(
+        "import sys\n"
+        "from html.parser import HTMLParser\n"
+        "class Cells(HTMLParser):\n"
+        "    def __init__(self):\n"
+        "        super().__init__(convert_charrefs=True)\n"
+        "        self.rows, self.cell = [], None\n"
+        "    def handle_starttag(self, tag, attrs):\n"
+        "        if tag == 'tr': self.rows.append([])\n"
+        "        if tag == 'td': self.cell = ''\n"
+        "    def handle_endtag(self, tag):\n"
+        "        if tag == 'td': self.rows[-1].append(self.cell); self.cell = None\n"
+        "    def handle_data(self, data):\n"
+        "        if self.cell is not None: self.cell += data\n"
+        "parser = Cells()\n"
+        "with open(sys.argv[1], encoding='utf-8', newline='') as f: parser.feed(f.read())\n"
+        "parser.close()\n"
+        "for row in parser.rows: print('|'.join(c.encode('utf-8').hex() for c in row) if row else '-')\n",
+        {path});
+  }
+
+ private:
+  // Runs a Python reader that prints one line per row, each field as hex, fields separated
+  // by "|" ("-" for a row without fields); returns the fields decoded.
+  static Table RunReader(const std::string& script, const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {"/usr/bin/python3", "-c", script};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const CapturedRun run = RunCaptured(argv);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    Table rows;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+      std::vector<std::string> fields;
+      if (line != "-") {
+        std::istringstream parts(line + "|");
+        for (std::string hex; std::getline(parts, hex, '|');) fields.push_back(FromHex(hex));
+      }
+      rows.push_back(fields);
+    }
+    return rows;
+  }
+
+  static std::string FromHex(const std::string& hex) {
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+  }
+
+  std::filesystem::path dir_;
+  bool padRight_ = true;
+};
+
+}  // namespace kestrel::testing
