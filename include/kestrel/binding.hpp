@@ -184,7 +184,9 @@ std::string K_READFILE(const Value& cFileName = {});
 //
 // MYSEEK2 halves a range sorted on column nColumn, ascending or (lDescending) descending:
 // a NULL or empty value is below every key; otherwise the whole value is compared with
-// cKey, or in soft mode (lSoft) its lower-cased beginning with the lower-cased key.
+// cKey, or in soft mode (lSoft) its lower-cased beginning with the lower-cased key. The
+// first MYSEEK2 on a column of a result reads that column of every row once, into keys
+// laid out for the search; every search then probes about log2(rows) of them.
 // MYLOCATE halves a range sorted ascending on the columns of aFields in list order; MYFIND
 // scans the range. Both compare the beginning of each column's value with the key at the
 // same position of aKeys (lower-cased when lNoCase), leave out NULL values, and let the

@@ -96,7 +96,8 @@ inline constexpr int kErrSqlExportErase = 9034;
 // registry, a value that is neither object nor text) (direct).
 inline constexpr int kErrNoServer = 9035;
 // _SELECTHOST, _CLOSEHOSTS: a name not in the registry; _SELECTHOST also an object
-// that is neither a server nor a query (direct).
+// that is neither a server nor a query; a command-style wrapper: no server to run on
+// (direct).
 inline constexpr int kErrUnknownHost = 9036;
 // Backup: the existing dump file cannot be erased before it is overwritten.
 inline constexpr int kErrDumpErase = 9037;

@@ -19,6 +19,7 @@
 #include "kestrel/sql_builders.hpp"
 #include "kestrel/server_registry.hpp"
 #include "kestrel/host_commands.hpp"
+#include "kestrel/command_wrappers.hpp"
 #include "kestrel/tkestsrv.hpp"
 #include "kestrel/tkestqry.hpp"
 #include "kestrel/tkestrow.hpp"

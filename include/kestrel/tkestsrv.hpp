@@ -540,11 +540,31 @@ class TKestrelSrv : public Object {
   //
   // An account is written 'user'@'host': user, host and password are values, escaped with
   // the connection's escape and quoted, letter case kept (MariaDB account names are
-  // case-sensitive). A database is a name, backtick-quoted ("*" stays "*"). The privilege
+  // case-sensitive). A database is a name, backtick-quoted ("*", every database, stays
+  // "*"), so it cannot change the statement; the server reads it as a pattern, though:
+  // "_" and "%" in it match any one character and any run ("shop_1" also covers
+  // "shopx1"), unless the caller escapes them with a backslash. The privilege
   // list (a text, or an array whose names are trimmed, lower-cased unless the
   // case-sensitive setting is on, and joined by ", ") and the WITH option are trusted SQL,
   // written as they stand. Each statement runs through SqlQuery: a statement the server
   // refuses is reported there (passwords masked in the error object) and gives false.
+
+  // GRANT `uPrivileges` (nil: "ALL PRIVILEGES") ON `cDatabase` (nil: "*").* TO
+  // `cUser`@`cHost` (nil host: the server's `cHost`), then IDENTIFIED BY `cPassword` when it
+  // is not blank, then WITH `cWithOption` (trusted SQL) when it is not blank. Host, user,
+  // password and database are trimmed (a password's leading and trailing blanks are not
+  // part of it). The server creates the account when it does not exist yet and a password
+  // is given. Before the grant, DBExist is asked for the database; when it finds none and
+  // `lCreateDB` is true, DBCreate is called with the database and its defaults ("*", every
+  // database, is never created); the grant is sent whatever they gave (they report their
+  // own failures). Returns the grant's result; false without a statement or report when
+  // host, user or database is empty or no text, or the password is neither nil nor a text
+  // (an account is never made without the password asked for). The password goes only into
+  // the statement: a refused grant's error object has it masked, also where the server's
+  // text quotes the statement back.
+  bool AddUser(const Value& cHost = {}, const Value& cUser = {}, const Value& cPassword = {},
+               const Value& cDatabase = {}, const Value& lCreateDB = {}, const Value& uPrivileges = {},
+               const Value& cWithOption = {});
 
   // REVOKE `uPrivileges` (nil: "ALL PRIVILEGES") ON `cDatabase` (nil: "*", not trimmed).*
   // FROM `cUser`@`cHost` (nil host: the server's `cHost`; both trimmed). False without a

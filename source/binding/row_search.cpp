@@ -1,27 +1,28 @@
 // Row search over a stored result: MYSEEK2 and MYLOCATE halve a sorted range, MYFIND scans
 // it. Rows are probed by constant-time positioning (StoredResult::Seek) and one fetch.
 //
-// Texts compare byte by byte as unsigned values, each up to its first NUL byte (the "C"
-// collation); a proper beginning of a text is lower than it. Case-insensitive comparisons
-// lower the letters A to Z only (CompareTexts and the case fold of text.hpp). A column
-// number outside the result's columns gives 0 (no search takes place).
+// Texts compare in the order of text_order.hpp (CompareTexts and the case fold of text.hpp,
+// each text up to its first NUL byte). MYSEEK2 probes the column's keys (column_keys.hpp)
+// instead of the rows. A column number outside the result's columns gives 0 (no search
+// takes place).
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "arguments.hpp"
+#include "column_keys.hpp"
 #include "handles.hpp"
 #include "kestrel/binding.hpp"
 #include "kestrel/text.hpp"
+#include "text_order.hpp"
 
 namespace kestrel {
 namespace {
 
+using binding::ColumnKeys;
 using binding::StoredResult;
-
-// The text up to its first NUL byte.
-std::string_view UpToNul(std::string_view text) { return text.substr(0, text.find('\0')); }
+using binding::UpToNul;
 
 // A search key: its text up to its first NUL byte, and its whole byte length, which is how
 // much of a value a beginning comparison takes.
@@ -77,6 +78,7 @@ int ColumnIndex(const StoredResult& result, std::int64_t number) {
 // Halves `range`: `compare(position)` tells whether the row there is lower (-1), equal (0)
 // or higher (+1) than the keys in ascending order (reversed when `descending`). Returns the
 // record number (position + 1) of the first row of the run of equal rows met, or 0.
+// `compare.Prefetch(position)` is told of the rows that the next step may compare.
 template <class Compare>
 std::int64_t Bisect(Range range, bool descending, Compare compare) {
   std::int64_t lo = range.first;
@@ -84,6 +86,9 @@ std::int64_t Bisect(Range range, bool descending, Compare compare) {
   if (compare(lo) == 0) return lo + 1;
   const int below = descending ? 1 : -1;
   for (std::int64_t mid = (lo + hi) / 2; mid > lo; mid = (lo + hi) / 2) {
+    // Whichever half comes next, its middle is on its way while this row is compared.
+    compare.Prefetch((lo + mid) / 2);
+    compare.Prefetch((mid + hi) / 2);
     const int order = compare(mid);
     if (order == 0) {
       while (mid > range.first && compare(mid - 1) == 0) --mid;
@@ -94,21 +99,20 @@ std::int64_t Bisect(Range range, bool descending, Compare compare) {
   return 0;
 }
 
-// The comparison of one column with a key (MYSEEK2).
+// The comparison of one column with a key (MYSEEK2): NULL and empty values are lower than
+// every key.
 struct OneColumnCompare {
-  StoredResult& result;
-  int column;
+  const ColumnKeys& keys;
   SearchKey key;
+  std::uint64_t keyPrefix;
   bool soft;
 
   int operator()(std::int64_t position) const {
-    const ProbedRow row = Probe(result, position);
-    if (!row.values || !row.values[column] || row.lengths[column] == 0) return -1;
-    const char* value = row.values[column];
-    const unsigned long length = row.lengths[column];
-    if (soft) return CompareBeginning(value, length, key, true);
-    return CompareTexts(UpToNul(std::string_view(value, length)), key.text, false);
+    const auto row = static_cast<std::uint64_t>(position);
+    if (!soft) return keys.CompareWhole(row, key.text, keyPrefix);
+    return keys.Missing(row) ? -1 : CompareTexts(keys.Text(row).substr(0, key.length), key.text, true);
   }
+  void Prefetch(std::int64_t position) const { keys.Prefetch(static_cast<std::uint64_t>(position)); }
 };
 
 // The comparison of several columns with their keys (MYLOCATE, MYFIND): columns whose value
@@ -133,6 +137,7 @@ struct ColumnsCompare {
     }
     return compared ? 0 : -1;
   }
+  void Prefetch(std::int64_t) const {}
 };
 
 // The columns of `aFields` and the keys of `aKeys` (a missing key or one that is no text is
@@ -175,7 +180,9 @@ std::int64_t MYSEEK2(const Value& hResult, const Value& nColumn, const Value& cK
   if (range.Empty()) return 0;
   const int column = ColumnIndex(*result, binding::IntegerArg(nColumn));
   if (column < 0) return 0;
-  const OneColumnCompare compare{*result, column, KeyOf(cKey), binding::LogicalArg(lSoft)};
+  const SearchKey key = KeyOf(cKey);
+  const OneColumnCompare compare{result->KeysOf(static_cast<unsigned>(column)), key,
+                                 ColumnKeys::PrefixOf(key.text), binding::LogicalArg(lSoft)};
   return Bisect(range, binding::LogicalArg(lDescending), compare);
 }
 

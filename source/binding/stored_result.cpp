@@ -21,4 +21,10 @@ void StoredResult::Seek(std::uint64_t row) {
   mysql_row_seek(result_, row < rows_.size() ? rows_[row] : nullptr);
 }
 
+const ColumnKeys& StoredResult::KeysOf(unsigned column) {
+  if (columnKeys_.empty()) columnKeys_.resize(columnCount_);
+  if (!columnKeys_[column]) columnKeys_[column] = std::make_unique<ColumnKeys>(*this, column);
+  return *columnKeys_[column];
+}
+
 }  // namespace kestrel::binding

@@ -10,8 +10,10 @@
 #include <mysql.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "column_keys.hpp"
 #include "result_access.hpp"
 #include "kestrel/value.hpp"
 
@@ -41,6 +43,10 @@ class StoredResult {
   // The character set of every column, in result order.
   const std::vector<result_access::ColumnCharset>& Charsets() const { return charsets_; }
 
+  // The values of column `column` (0-based, below the column count) laid out for searches,
+  // read at the first call for the column (which moves the cursor past the last row).
+  const ColumnKeys& KeysOf(unsigned column);
+
   // The row array that the last fetch handed out. When no one else holds it any more, the
   // next fetch fills it again in place instead of allocating a new one.
   Array& SpareRow() { return spareRow_; }
@@ -51,6 +57,7 @@ class StoredResult {
   std::vector<MYSQL_ROW_OFFSET> rows_;
   std::vector<result_access::ColumnCharset> charsets_;
   Array spareRow_;
+  std::vector<std::unique_ptr<ColumnKeys>> columnKeys_;  // per column, once read
 };
 
 }  // namespace kestrel::binding

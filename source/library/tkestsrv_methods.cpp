@@ -101,6 +101,7 @@ void AddLookupMethods(MethodTable& t) {
 }
 
 void AddUserMethods(MethodTable& t) {
+  t.Method<&Srv::AddUser>("AddUser");
   t.Method<&Srv::RevokePrivileges>("RevokePrivileges");
   t.Method<&Srv::RenameUser>("RenameUser");
   t.Method<&Srv::DropUser>("DropUser");

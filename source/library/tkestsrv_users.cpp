@@ -1,4 +1,5 @@
 // TKestrelSrv: accounts and privileges through generated GRANT, REVOKE, RENAME and DROP.
+#include <optional>
 #include <string>
 
 #include "kestrel/binding.hpp"
@@ -24,6 +25,15 @@ std::string DatabasePart(const std::string& database) {
   return database == "*" ? database : detail::QuoteName(database);
 }
 
+// A text argument trimmed, `fallback` for nil, nothing for a value that is no text.
+std::optional<std::string> TrimmedText(const Value& value, const std::string& fallback) {
+  if (value.IsNil()) return fallback;
+  if (!value.IsText()) return std::nullopt;
+  return AllTrim(value.AsText());
+}
+
+bool Given(const std::optional<std::string>& text) { return text && !text->empty(); }
+
 }  // namespace
 
 std::string TKestrelSrv::AccountLiteral(const std::string& text) const {
@@ -32,6 +42,21 @@ std::string TKestrelSrv::AccountLiteral(const std::string& text) const {
 
 std::string TKestrelSrv::Account(const std::string& user, const std::string& host) const {
   return AccountLiteral(user) + "@" + AccountLiteral(host);
+}
+
+bool TKestrelSrv::AddUser(const Value& cHost, const Value& cUser, const Value& cPassword, const Value& cDatabase,
+                          const Value& lCreateDB, const Value& uPrivileges, const Value& cWithOption) {
+  const std::optional<std::string> host = TrimmedText(cHost, this->cHost);
+  const std::optional<std::string> user = TrimmedText(cUser, "");
+  const std::optional<std::string> password = TrimmedText(cPassword, "");
+  const std::optional<std::string> database = TrimmedText(cDatabase, "*");
+  if (!Given(host) || !Given(user) || !password || !Given(database)) return false;
+  if (!DBExist(*database) && lCreateDB.AsLogical() && *database != "*") DBCreate(*database);
+  std::string sql = "GRANT " + PrivilegeList(uPrivileges) + " ON " + DatabasePart(*database) + ".* TO " +
+                    Account(*user, *host);
+  if (!password->empty()) sql += " IDENTIFIED BY " + AccountLiteral(*password);
+  if (!IsEmpty(cWithOption)) sql += " WITH " + cWithOption.AsText();
+  return SqlQuery(sql);
 }
 
 bool TKestrelSrv::RevokePrivileges(const Value& cHost, const Value& cUser, const Value& cDatabase,

@@ -75,7 +75,17 @@ TEST_F(RowSearch, Seek) {
       // A beginning is as long as the whole key, its bytes after a NUL included.
       {{"a", "bcd", "c"}, std::string("b\0q", 3), {}, {}, true, false, 0},
       {{"a", std::string("b\0x", 3), "c"}, std::string("b\0q", 3), {}, {}, true, false, 2},
-      {{}, "a", {}, {}, false, false, 0}};
+      {{}, "a", {}, {}, false, false, 0},
+      // Values and keys past eight bytes, beginnings of each other, bytes above 0x7F.
+      {{"abcdefgh1", "abcdefgh2", "abcdefgh3"}, "abcdefgh2", {}, {}, false, false, 2},
+      {{"abcdefgh", "abcdefgh2", "abcdefgi"}, "abcdefgh", {}, {}, false, false, 1},
+      {{"abcdefgh", "abcdefgh2", "abcdefgi"}, "abcdefgh2", {}, {}, false, false, 2},
+      {{"abcdefgh", "abcdefgh2", "abcdefgi"}, "abcdefgh1", {}, {}, false, false, 0},
+      {{"abcdefgh", "abcdefgh2", "abcdefgi"}, "ABCDEFGH2", {}, {}, true, false, 2},
+      {{"ab", "abc", "abd"}, "abc", {}, {}, false, false, 2},
+      {{"a", "z", "\u00e9", "\u00fc"}, "\u00e9", {}, {}, false, false, 3},
+      {{"a", "z", "\u00e9", "\u00fc"}, "\u00fc", {}, {}, false, false, 4},
+      {{std::string("\0a", 2), "b"}, "", {}, {}, false, false, 1}};
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const SeekCase& c = cases[i];
     SCOPED_TRACE("case " + std::to_string(i));

@@ -19,7 +19,7 @@ const std::vector<std::string> kServerMembers = {
 const std::vector<std::string> kServerMethods = {
     "Connect",       "ReConnect",     "End",       "SetNameServer", "SqlQuery",   "Execute",
     "CheckError",    "ErrorNo",       "ErrorTxt",  "GetServerInfo", "GetClientInfo", "Ping",
-    "NextResult",    "RevokePrivileges", "RenameUser", "DropUser", "GetPrivileges", "SelectDB", "CreateInfo", "GetRowsFromTable", "Backup", "Restore", "Query",         "GetQueryId", "AddQuery",     "CloseQuery", "CloseAllQuery",
+    "NextResult",    "AddUser", "RevokePrivileges", "RenameUser", "DropUser", "GetPrivileges", "SelectDB", "CreateInfo", "GetRowsFromTable", "Backup", "Restore", "Query",         "GetQueryId", "AddQuery",     "CloseQuery", "CloseAllQuery",
     "ListDBs", "ListTables", "DBExist", "TableExist", "DBCreate", "DeleteDB", "DeleteTables", "ChangeEngine",
     "ChangeEngineAll", "Compact", "TableStructure", "IsAutoIncrement", "GetAutoIncrement", "TableInitValues",
     "CreateIndex", "DeleteIndex", "CreateTable", "Insert", "hInsert", "Update", "hUpdate",
