@@ -7,6 +7,9 @@
 #
 # The layers' object libraries are build-time only: their objects are inside the static
 # libraries, and the libraries' link interface names the client libraries by plain name.
+# Only the public headers (include/kestrel/) are installed; what the layers share among
+# themselves (the binding's interface to the library, each layer's own headers) stays in
+# source/.
 include(CMakePackageConfigHelpers)
 
 set(KESTREL_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/kestrel)

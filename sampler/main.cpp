@@ -17,12 +17,12 @@
 #include "kestrel/settings.hpp"
 #include "kestrel/tkestqry.hpp"
 #include "kestrel/tkestsrv.hpp"
-#include "platform/gui/errorsys.hpp"
-#include "platform/gui/kit_settings.hpp"
-#include "platform/gui/message_box.hpp"
-#include "platform/gui/tfont.hpp"
-#include "platform/gui/ticon.hpp"
-#include "platform/gui/twindow.hpp"
+#include "errorsys.hpp"
+#include "kit_settings.hpp"
+#include "message_box.hpp"
+#include "tfont.hpp"
+#include "ticon.hpp"
+#include "twindow.hpp"
 
 namespace {
 

@@ -75,3 +75,7 @@ class Array {
 };
 
 }  // namespace kestrel
+
+// Len(), begin() and end() need the complete Value: value.hpp defines them, so this header
+// brings it in after the class. (value.hpp includes this header first; either order works.)
+#include "kestrel/value.hpp"

@@ -44,3 +44,7 @@ class Closure {
 };
 
 }  // namespace kestrel
+
+// The call operator needs the complete Value: value.hpp defines it, so this header
+// brings it in after the class. (value.hpp includes this header first; either order works.)
+#include "kestrel/value.hpp"

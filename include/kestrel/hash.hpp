@@ -2,8 +2,9 @@
 //
 // A table of text keys to values, kept sorted by key and shared by reference: copying a
 // Hash copies the reference. A hash made case-insensitive matches and orders its keys
-// without regard to the letters A to Z being upper or lower case (other bytes compare as
-// they are); a key keeps the spelling of its first insertion.
+// without regard to the letters A to Z being upper or lower case, through the case fold of
+// text.hpp (other bytes compare as they are, so "_" sorts before the letters); a key keeps
+// the spelling of its first insertion.
 //
 // Lookups are O(log n); the keys live in one sorted vector.
 //

@@ -14,8 +14,8 @@
 // nil). A method whose behaviour depends on how many arguments were passed is added with
 // `AddMethod` and a function of its own.
 //
-// Names are found without regard to letter case (ASCII), in this table first and then in
-// the base tables. Not thread-safe beyond building the table once.
+// Names are found without regard to letter case (the case fold of text.hpp), in this table
+// first and then in the base tables. Not thread-safe beyond building the table once.
 #pragma once
 
 #include <concepts>
@@ -225,7 +225,7 @@ class MethodTable {
 
   std::string className_;
   const MethodTable* base_;
-  std::unordered_map<std::string, Function> methods_;  // keys upper-cased
+  std::unordered_map<std::string, Function> methods_;  // keys through Lower (text.hpp)
 };
 
 }  // namespace kestrel

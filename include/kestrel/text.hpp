@@ -1,7 +1,14 @@
-// Text functions: the empty test, trimming, case and padding.
+// Text functions: the empty test, trimming, case, comparison without regard to case, and
+// padding.
 //
-// Texts are byte strings. Case changes touch the letters A to Z only; every other byte,
-// including bytes of multi-byte characters, stays as it is.
+// Texts are byte strings. Case changes touch the letters A to Z and a to z only; every other
+// byte, including bytes of multi-byte characters, stays as it is.
+//
+// The one case fold: wherever the library matches or orders texts without regard to case
+// (case-insensitive hash keys, message names, column and server names, keywords, the row
+// searches), it compares them byte by byte through `LowerChar`, as unsigned values. So "_"
+// (0x5F) sorts before every letter, and texts already in lower case sort as they do with
+// case.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +28,24 @@ bool IsEmpty(const Value& value);
 // start: blank, tab, carriage return and line feed.
 inline bool IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+// True for the digits 0 to 9 (no other byte, whatever the locale).
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// True for the letters A to Z and a to z (no other byte, whatever the locale).
+constexpr bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The letters A to Z as a to z; every other byte as it is. This is the case fold.
+constexpr char LowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+// The letters a to z as A to Z; every other byte as it is.
+constexpr char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// -1, 0 or +1 as `a` sorts before, with or after `b`: byte by byte as unsigned values, a
+// proper beginning of a text before the text. With `ignoreCase` each byte is folded
+// through `LowerChar` first.
+int CompareTexts(std::string_view a, std::string_view b, bool ignoreCase);
+
+// True when `a` and `b` are the same text once folded through `LowerChar`.
+bool EqualsNoCase(std::string_view a, std::string_view b);
+
 // True for a text of blanks, tabs, CR and LF only.
 bool IsBlank(std::string_view text);
 
@@ -31,7 +56,7 @@ std::string RTrim(std::string_view text);
 // Both of the above.
 std::string AllTrim(std::string_view text);
 
-// Upper- and lower-case the letters A to Z only.
+// The text with every byte through `UpperChar` / `LowerChar`.
 std::string Upper(std::string_view text);
 std::string Lower(std::string_view text);
 

@@ -9,10 +9,19 @@
 // `aTables`, `cWhere`, `cGroup`, `cHaving`, `cOrder`, `cLimit`), from which it rebuilds its
 // statement when a clause changes or it is refreshed.
 //
-// Typical use:
-//   auto q = TKestrelQry::New("SELECT id, name FROM person", srv);
-//   while (!q->Eof()) { Value id = q->FieldGet(1); Value name = q->FieldGet("name"); q->Skip(); }
-//   q->End();
+// Typical use, as in the README's quick start (with the initial error handler a failure
+// throws kestrel::Error):
+//   try {
+//     auto srv = TKestrelSrv::New(host, user, password, port);
+//     auto q = srv->Query("SELECT character_set_name, maxlen FROM information_schema.character_sets");
+//     while (!q->Eof()) {
+//       const std::string name = RTrim(q->FieldGet("character_set_name").AsText());
+//       const std::int64_t bytes = q->FieldGet("maxlen").AsNumber().AsInt();
+//       q->Skip();
+//     }
+//     q->End();
+//     srv->End();
+//   } catch (const Error& error) { /* error.what(): "MYSQL/1045  Access denied ..." */ }
 //
 // Failures. "Reports code N" below means: sets the server's `nInternalError` to N and calls
 // its `CheckError()` without arguments, which hands the error to the server's `bOnError`

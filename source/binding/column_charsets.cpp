@@ -1,4 +1,4 @@
-#include "binding/column_charsets.hpp"
+#include "column_charsets.hpp"
 
 #include <map>
 #include <string>

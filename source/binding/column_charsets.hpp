@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "binding/interface/result_access.hpp"
+#include "result_access.hpp"
 
 namespace kestrel::binding {
 

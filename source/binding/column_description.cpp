@@ -1,8 +1,8 @@
 // MYSQLRESULTSTRUCTURE: the nine-element description of every column of a result.
-#include "binding/column_description.hpp"
+#include "column_description.hpp"
 
-#include "binding/arguments.hpp"
-#include "binding/handles.hpp"
+#include "arguments.hpp"
+#include "handles.hpp"
 #include "kestrel/binding.hpp"
 #include "kestrel/text.hpp"
 

@@ -1,9 +1,9 @@
-#include "binding/column_keys.hpp"
+#include "column_keys.hpp"
 
 #include <mysql.h>
 
-#include "binding/stored_result.hpp"
-#include "binding/text_order.hpp"
+#include "stored_result.hpp"
+#include "text_order.hpp"
 
 namespace kestrel::binding {
 

@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <optional>
 
-#include "binding/arguments.hpp"
-#include "binding/client_status.hpp"
-#include "binding/handles.hpp"
-#include "binding/client_library.hpp"
+#include "arguments.hpp"
+#include "client_status.hpp"
+#include "handles.hpp"
+#include "client_library.hpp"
 #include "kestrel/binding.hpp"
 
 namespace kestrel {

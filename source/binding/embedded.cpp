@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "binding/arguments.hpp"
-#include "binding/handles.hpp"
-#include "binding/client_library.hpp"
+#include "arguments.hpp"
+#include "handles.hpp"
+#include "client_library.hpp"
 #include "kestrel/binding.hpp"
 
 #if KESTREL_EMBEDDED_SERVER

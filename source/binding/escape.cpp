@@ -1,11 +1,11 @@
 // Escaping: VAL2ESCAPE and MYSQLESCAPE.
-#include "binding/escape.hpp"
+#include "escape.hpp"
 
 #include <optional>
 
-#include "binding/arguments.hpp"
-#include "binding/client_library.hpp"
-#include "binding/handles.hpp"
+#include "arguments.hpp"
+#include "client_library.hpp"
+#include "handles.hpp"
 #include "kestrel/binding.hpp"
 
 namespace kestrel {

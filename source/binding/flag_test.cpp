@@ -1,5 +1,5 @@
 // MYAND: the bitwise test of a column description's flag word.
-#include "binding/arguments.hpp"
+#include "arguments.hpp"
 #include "kestrel/binding.hpp"
 
 namespace kestrel {

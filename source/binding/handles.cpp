@@ -1,8 +1,8 @@
-#include "binding/handles.hpp"
+#include "handles.hpp"
 
 #include <memory>
 
-#include "binding/column_charsets.hpp"
+#include "column_charsets.hpp"
 #include "kestrel/binding.hpp"
 
 namespace kestrel::binding {

@@ -11,7 +11,7 @@
 
 #include <mysql.h>
 
-#include "binding/stored_result.hpp"
+#include "stored_result.hpp"
 #include "kestrel/value.hpp"
 
 namespace kestrel::binding {

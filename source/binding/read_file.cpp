@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <string>
 
-#include "binding/arguments.hpp"
+#include "arguments.hpp"
 #include "kestrel/binding.hpp"
 
 namespace kestrel {

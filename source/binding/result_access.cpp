@@ -1,7 +1,7 @@
 // The library's access to stored results: column character sets.
-#include "binding/interface/result_access.hpp"
+#include "result_access.hpp"
 
-#include "binding/handles.hpp"
+#include "handles.hpp"
 
 namespace kestrel::result_access {
 

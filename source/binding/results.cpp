@@ -3,9 +3,9 @@
 #include <limits>
 #include <optional>
 
-#include "binding/arguments.hpp"
-#include "binding/escape.hpp"
-#include "binding/handles.hpp"
+#include "arguments.hpp"
+#include "escape.hpp"
+#include "handles.hpp"
 #include "kestrel/binding.hpp"
 
 namespace kestrel {

@@ -1,9 +1,9 @@
 // Fetching the row at a stored result's cursor: MYSQLFETCHROW and FetchRowWithNulls.
 #include <algorithm>
 
-#include "binding/arguments.hpp"
-#include "binding/handles.hpp"
-#include "binding/interface/result_access.hpp"
+#include "arguments.hpp"
+#include "handles.hpp"
+#include "result_access.hpp"
 #include "kestrel/binding.hpp"
 
 namespace kestrel {

@@ -1,25 +1,26 @@
 // Row search over a stored result: MYSEEK2 and MYLOCATE halve a sorted range, MYFIND scans
 // it. Rows are probed by constant-time positioning (StoredResult::Seek) and one fetch.
 //
-// Texts compare in the order of binding/text_order.hpp. MYSEEK2 probes the column's keys
-// (binding/column_keys.hpp) instead of the rows. A column number outside the result's
-// columns gives 0 (no search takes place).
+// Texts compare in the order of text_order.hpp (CompareTexts and the case fold of text.hpp,
+// each text up to its first NUL byte). MYSEEK2 probes the column's keys (column_keys.hpp)
+// instead of the rows. A column number outside the result's columns gives 0 (no search
+// takes place).
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
-#include "binding/arguments.hpp"
-#include "binding/column_keys.hpp"
-#include "binding/handles.hpp"
-#include "binding/text_order.hpp"
+#include "arguments.hpp"
+#include "column_keys.hpp"
+#include "handles.hpp"
 #include "kestrel/binding.hpp"
+#include "kestrel/text.hpp"
+#include "text_order.hpp"
 
 namespace kestrel {
 namespace {
 
 using binding::ColumnKeys;
-using binding::CompareTexts;
 using binding::StoredResult;
 using binding::UpToNul;
 

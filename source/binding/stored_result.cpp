@@ -1,4 +1,4 @@
-#include "binding/stored_result.hpp"
+#include "stored_result.hpp"
 
 namespace kestrel::binding {
 

@@ -13,8 +13,8 @@
 #include <memory>
 #include <vector>
 
-#include "binding/column_keys.hpp"
-#include "binding/interface/result_access.hpp"
+#include "column_keys.hpp"
+#include "result_access.hpp"
 #include "kestrel/value.hpp"
 
 namespace kestrel::binding {

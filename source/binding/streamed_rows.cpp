@@ -1,8 +1,8 @@
-#include "binding/interface/streamed_rows.hpp"
+#include "streamed_rows.hpp"
 
 #include <mysql.h>
 
-#include "binding/handles.hpp"
+#include "handles.hpp"
 
 namespace kestrel::result_access {
 

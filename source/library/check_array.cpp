@@ -1,4 +1,4 @@
-#include "library/check_array.hpp"
+#include "check_array.hpp"
 
 namespace kestrel::detail {
 

@@ -9,7 +9,7 @@
 #include "kestrel/server_registry.hpp"
 #include "kestrel/tkestqry.hpp"
 #include "kestrel/tkestsrv.hpp"
-#include "library/check_array.hpp"
+#include "check_array.hpp"
 
 namespace kestrel {
 

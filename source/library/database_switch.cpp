@@ -1,7 +1,7 @@
-#include "library/database_switch.hpp"
+#include "database_switch.hpp"
 
 #include "kestrel/binding.hpp"
-#include "library/sql_names.hpp"
+#include "sql_names.hpp"
 
 namespace kestrel::detail {
 

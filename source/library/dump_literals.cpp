@@ -1,8 +1,10 @@
-#include "library/dump_literals.hpp"
+#include "dump_literals.hpp"
 
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+
+#include "literal_forms.hpp"
 
 namespace kestrel::detail {
 namespace {
@@ -25,25 +27,6 @@ constexpr std::array<ByteNeed, 256> MakeByteNeeds() {
 }
 constexpr std::array<ByteNeed, 256> kByteNeeds = MakeByteNeeds();
 
-bool IsPlainNumber(std::string_view text) {
-  if (text.empty()) return false;
-  return std::all_of(text.begin(), text.end(), [](char c) {
-    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
-  });
-}
-
-void AppendHex(std::string& out, std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  out += "X'";
-  std::size_t at = out.size();
-  out.resize(at + 2 * bytes.size());
-  for (unsigned char c : bytes) {
-    out[at++] = kDigits[c >> 4];
-    out[at++] = kDigits[c & 15];
-  }
-  out += '\'';
-}
-
 void AppendText(std::string& out, std::string_view text, std::string_view textIntroducer) {
   const std::size_t start = out.size();
   out += '\'';
@@ -54,7 +37,7 @@ void AppendText(std::string& out, std::string_view text, std::string_view textIn
     if (need == ByteNeed::HexLiteral) {
       out.resize(start);
       out += textIntroducer;
-      AppendHex(out, text);
+      AppendHexLiteral(out, text);
       return;
     }
     out.append(text, run, i + 1 - run);
@@ -82,13 +65,13 @@ bool ReadsAsDouble(std::string_view columnType) { return TypeName(columnType) ==
 void AppendDumpValue(std::string& out, std::string_view value, DumpForm form, std::string_view textIntroducer) {
   switch (form) {
     case DumpForm::Number:
-      if (IsPlainNumber(value)) {
+      if (IsPlainNumberText(value)) {
         out += value;
         return;
       }
       break;
     case DumpForm::Binary:
-      AppendHex(out, value);
+      AppendHexLiteral(out, value);
       return;
     case DumpForm::Text:
       break;

@@ -1,10 +1,10 @@
-#include "library/dump_table.hpp"
+#include "dump_table.hpp"
 
 #include <string_view>
 
 #include "kestrel/binding.hpp"
 #include "kestrel/text.hpp"
-#include "library/sql_names.hpp"
+#include "sql_names.hpp"
 
 namespace kestrel::detail {
 namespace {

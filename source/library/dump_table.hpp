@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "binding/interface/streamed_rows.hpp"
+#include "dump_literals.hpp"
 #include "kestrel/tkestsrv.hpp"
-#include "library/dump_literals.hpp"
+#include "streamed_rows.hpp"
 
 namespace kestrel::detail {
 

@@ -1,4 +1,4 @@
-#include "library/dump_writer.hpp"
+#include "dump_writer.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "library/file_exists.hpp"
+#include "file_exists.hpp"
 
 #include <sys/stat.h>
 

@@ -9,7 +9,7 @@
 #include "kestrel/text.hpp"
 #include "kestrel/tkestqry.hpp"
 #include "kestrel/tkestsrv.hpp"
-#include "library/server_registry_entries.hpp"
+#include "server_registry_entries.hpp"
 
 namespace kestrel {
 

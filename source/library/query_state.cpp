@@ -1,26 +1,13 @@
-#include "library/query_state.hpp"
+#include "query_state.hpp"
 
 #include <utility>
 
 #include "kestrel/library_settings.hpp"
+#include "kestrel/text.hpp"
 #include "kestrel/tkestqry.hpp"
 #include "kestrel/tkestsrv.hpp"
 
 namespace kestrel::detail {
-
-namespace {
-
-// True when `name` equals the lower-case `lowerName` once its letters A to Z are lower-cased.
-bool SameName(std::string_view lowerName, std::string_view name) {
-  if (lowerName.size() != name.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const char c = name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] - 'A' + 'a') : name[i];
-    if (c != lowerName[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 QueryState::QueryState(TKestrelQry& query) : query_(query), row_(*this, query.hRow), oldRow_(*this, query.hOldRow) {}
 
@@ -47,7 +34,7 @@ const ColumnPlan* QueryState::Column(std::int64_t position) const {
 
 std::int64_t QueryState::ColumnPosition(std::string_view name) const {
   for (std::size_t i = 0; i < columns_.size(); ++i) {
-    if (SameName(columns_[i].name, name)) return static_cast<std::int64_t>(i) + 1;
+    if (EqualsNoCase(columns_[i].name, name)) return static_cast<std::int64_t>(i) + 1;
   }
   return 0;
 }

@@ -43,8 +43,8 @@
 #include <string_view>
 #include <vector>
 
-#include "binding/interface/result_access.hpp"
-#include "library/tkestqry_columns.hpp"
+#include "result_access.hpp"
+#include "tkestqry_columns.hpp"
 #include "kestrel/value.hpp"
 
 namespace kestrel {

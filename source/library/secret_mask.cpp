@@ -1,9 +1,9 @@
-#include "library/secret_mask.hpp"
+#include "secret_mask.hpp"
 
 #include <algorithm>
 
 #include "kestrel/text.hpp"
-#include "library/sql_literals.hpp"
+#include "sql_literals.hpp"
 
 namespace kestrel::detail {
 
@@ -18,13 +18,7 @@ std::size_t SkipSpaces(std::string_view text, std::size_t at) {
 
 // True when `keyword` (upper case) stands at `at`, without regard to case.
 bool KeywordAt(std::string_view text, std::size_t at, std::string_view keyword) {
-  if (at + keyword.size() > text.size()) return false;
-  for (std::size_t i = 0; i < keyword.size(); ++i) {
-    char c = text[at + i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != keyword[i]) return false;
-  }
-  return true;
+  return at <= text.size() && EqualsNoCase(text.substr(at, keyword.size()), keyword);
 }
 
 // The end of the literal that starts at `at`.

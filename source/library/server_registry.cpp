@@ -6,7 +6,7 @@
 
 #include "kestrel/text.hpp"
 #include "kestrel/tkestsrv.hpp"
-#include "library/server_registry_entries.hpp"
+#include "server_registry_entries.hpp"
 
 namespace kestrel {
 
@@ -43,9 +43,8 @@ std::shared_ptr<TKestrelSrv> GETSERVERDEFAULT() { return TheRegistry().defaultSe
 
 std::shared_ptr<TKestrelSrv> GETSERVERFROMNAME(const Value& cName) {
   if (!cName.IsText()) return nullptr;
-  const std::string wanted = Upper(cName.AsText());
   for (const Entry& entry : TheRegistry().entries) {
-    if (Upper(entry.name) == wanted) return entry.server;
+    if (EqualsNoCase(entry.name, cName.AsText())) return entry.server;
   }
   return nullptr;
 }

@@ -7,8 +7,8 @@
 #include "kestrel/number_text.hpp"
 #include "kestrel/sql_values.hpp"
 #include "kestrel/text.hpp"
-#include "library/sql_literals.hpp"
-#include "library/sql_names.hpp"
+#include "sql_literals.hpp"
+#include "sql_names.hpp"
 
 namespace kestrel {
 

@@ -1,4 +1,6 @@
-#include "library/sql_literals.hpp"
+#include "sql_literals.hpp"
+
+#include "kestrel/text.hpp"
 
 namespace kestrel::detail {
 
@@ -61,7 +63,7 @@ void LowerSqlOutsideQuotes(std::string& sql) {
     } else if (const std::size_t end = CommentEnd(sql, i); end > i) {
       i = end;
     } else {
-      if (c >= 'A' && c <= 'Z') sql[i] = static_cast<char>(c - 'A' + 'a');
+      sql[i] = LowerChar(c);
       ++i;
     }
   }

@@ -1,6 +1,7 @@
-#include "library/sql_names.hpp"
+#include "sql_names.hpp"
 
 #include "kestrel/library_settings.hpp"
+#include "kestrel/text.hpp"
 
 namespace kestrel::detail {
 
@@ -33,8 +34,7 @@ std::string SqlName(const Value& cName) { return QuoteQualifiedName(K_LOWERCASE(
 bool IsPlainName(std::string_view name) {
   if (name.empty()) return false;
   for (const char c : name) {
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-    if (!plain) return false;
+    if (!IsLetter(c) && !IsDigit(c) && c != '_') return false;
   }
   return true;
 }

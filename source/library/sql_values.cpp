@@ -121,7 +121,7 @@ std::string OwnLetterSql(const Value& value, const Literal& lit) {
 
 bool IsDigits(std::string_view text) {
   for (char c : text) {
-    if (c < '0' || c > '9') return false;
+    if (!IsDigit(c)) return false;
   }
   return true;
 }

@@ -1,4 +1,4 @@
-#include "library/statement_observer.hpp"
+#include "statement_observer.hpp"
 
 #include <utility>
 

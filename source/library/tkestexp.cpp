@@ -8,8 +8,8 @@
 #include "kestrel/internal_errors.hpp"
 #include "kestrel/text.hpp"
 #include "kestrel/tkestqry.hpp"
-#include "library/tkestexp_file.hpp"
-#include "library/tkestexp_run.hpp"
+#include "tkestexp_file.hpp"
+#include "tkestexp_run.hpp"
 
 namespace kestrel {
 

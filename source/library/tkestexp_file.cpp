@@ -1,4 +1,4 @@
-#include "library/tkestexp_file.hpp"
+#include "tkestexp_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

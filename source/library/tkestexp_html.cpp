@@ -7,7 +7,7 @@
 #include "kestrel/text.hpp"
 #include "kestrel/tkestexp.hpp"
 #include "kestrel/tkestqry.hpp"
-#include "library/tkestexp_run.hpp"
+#include "tkestexp_run.hpp"
 
 namespace kestrel {
 

@@ -1,4 +1,4 @@
-#include "library/tkestexp_run.hpp"
+#include "tkestexp_run.hpp"
 
 #include <utility>
 

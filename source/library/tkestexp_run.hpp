@@ -12,7 +12,7 @@
 #include "kestrel/tkestexp.hpp"
 #include "kestrel/tkestqry.hpp"
 #include "kestrel/value.hpp"
-#include "library/tkestexp_file.hpp"
+#include "tkestexp_file.hpp"
 
 namespace kestrel::detail {
 

@@ -5,7 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "binding/interface/result_access.hpp"
 #include "kestrel/binding.hpp"
 #include "kestrel/internal_errors.hpp"
 #include "kestrel/sql_values.hpp"
@@ -13,8 +12,10 @@
 #include "kestrel/tkestexp.hpp"
 #include "kestrel/tkestqry.hpp"
 #include "kestrel/tkestsrv.hpp"
-#include "library/sql_names.hpp"
-#include "library/tkestexp_run.hpp"
+#include "literal_forms.hpp"
+#include "result_access.hpp"
+#include "sql_names.hpp"
+#include "tkestexp_run.hpp"
 
 namespace kestrel {
 
@@ -76,16 +77,6 @@ std::string InsertPrefix(const std::string& table, const std::vector<detail::Exp
   return prefix.append(") VALUES ");
 }
 
-void AppendHex(std::string& out, std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  out.append("X'");
-  for (const unsigned char byte : bytes) {
-    out.push_back(kDigits[byte >> 4]);
-    out.push_back(kDigits[byte & 0x0F]);
-  }
-  out.push_back('\'');
-}
-
 // Appends the literal of a value as the server sent it.
 void AppendFetched(std::string& out, const ScriptColumn& column, const Value& text, bool isNull,
                    const Value& hMysql) {
@@ -93,7 +84,7 @@ void AppendFetched(std::string& out, const ScriptColumn& column, const Value& te
   if (isNull) {
     out.append("NULL");
   } else if (column.bit) {
-    AppendHex(out, bytes);
+    detail::AppendHexLiteral(out, bytes);
   } else if (column.number && !bytes.empty()) {
     out.append(bytes);
   } else {

@@ -6,7 +6,7 @@
 #include "kestrel/text.hpp"
 #include "kestrel/tkestrow.hpp"
 #include "kestrel/tkestsrv.hpp"
-#include "library/query_state.hpp"
+#include "query_state.hpp"
 
 namespace kestrel {
 

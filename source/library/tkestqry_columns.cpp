@@ -1,4 +1,4 @@
-#include "library/tkestqry_columns.hpp"
+#include "tkestqry_columns.hpp"
 
 #include <algorithm>
 #include <cstdint>

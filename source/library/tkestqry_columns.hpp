@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "binding/interface/result_access.hpp"
+#include "result_access.hpp"
 #include "kestrel/value.hpp"
 
 namespace kestrel::detail {

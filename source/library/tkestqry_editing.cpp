@@ -14,10 +14,11 @@
 #include "kestrel/tkestqry.hpp"
 #include "kestrel/tkestrow.hpp"
 #include "kestrel/tkestsrv.hpp"
-#include "library/query_state.hpp"
-#include "library/scoped_query.hpp"
-#include "library/sql_names.hpp"
-#include "library/tkestqry_columns.hpp"
+#include "literal_forms.hpp"
+#include "query_state.hpp"
+#include "scoped_query.hpp"
+#include "sql_names.hpp"
+#include "tkestqry_columns.hpp"
 
 namespace kestrel {
 
@@ -27,24 +28,10 @@ constexpr std::int64_t kNotNullFlag = 1;
 constexpr std::int64_t kPrimaryKeyFlag = 2;
 constexpr std::int64_t kUniqueKeyFlag = 4;  // set for a column with a one-column unique index
 
-std::string HexLiteral(const std::string& bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out = "X'";
-  out.reserve(bytes.size() * 2 + 3);
-  for (unsigned char c : bytes) {
-    out += kDigits[c >> 4];
-    out += kDigits[c & 15];
-  }
-  return out + "'";
-}
-
-// True for the text of a number as the server sends it (digits, sign, point, exponent).
-bool IsNumberText(const std::string& text) {
-  if (text.empty()) return false;
-  for (char c : text) {
-    if (!(c >= '0' && c <= '9') && c != '-' && c != '+' && c != '.' && c != 'e' && c != 'E') return false;
-  }
-  return true;
+// `left` followed by the hex literal of `bytes`.
+std::string WithHexLiteral(std::string left, std::string_view bytes) {
+  detail::AppendHexLiteral(left, bytes);
+  return left;
 }
 
 std::string JoinedWithAnd(const std::vector<std::string>& conditions) {
@@ -92,8 +79,8 @@ std::string TKestrelQry::KeyCondition(std::size_t index, const LoadedRow& row) c
   const std::string name = detail::QuoteName(column.name);
   if (row.IsNull(index)) return name + " IS NULL";
   const std::string& text = row.Text(index);
-  if (column.bit) return name + " = " + HexLiteral(text);
-  if (column.letter == 'N' && IsNumberText(text)) return name + " = " + text;
+  if (column.bit) return WithHexLiteral(name + " = ", text);
+  if (column.letter == 'N' && detail::IsPlainNumberText(text)) return name + " = " + text;
   return name + " = " + Quoted(text);
 }
 
@@ -122,7 +109,7 @@ std::string TKestrelQry::DataWhere(const LoadedRow& row) const {
   for (std::size_t i = 0; i < state_->Columns().size(); ++i) {
     const std::string name = detail::QuoteName(state_->Columns()[i].name);
     conditions.push_back(row.IsNull(i) ? name + " IS NULL"
-                                       : "CAST(" + name + " AS BINARY) = " + HexLiteral(row.Text(i)));
+                                       : WithHexLiteral("CAST(" + name + " AS BINARY) = ", row.Text(i)));
   }
   return JoinedWithAnd(conditions);
 }

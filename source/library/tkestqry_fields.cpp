@@ -7,7 +7,7 @@
 #include "kestrel/text.hpp"
 #include "kestrel/tkestqry.hpp"
 #include "kestrel/tkestsrv.hpp"
-#include "library/query_state.hpp"
+#include "query_state.hpp"
 
 namespace kestrel {
 

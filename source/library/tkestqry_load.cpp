@@ -1,7 +1,6 @@
 // TKestrelQry: loading results, the clause members and rebuilding the statement.
 #include <algorithm>
 
-#include "binding/interface/result_access.hpp"
 #include "kestrel/binding.hpp"
 #include "kestrel/library_settings.hpp"
 #include "kestrel/number_text.hpp"
@@ -9,9 +8,10 @@
 #include "kestrel/text.hpp"
 #include "kestrel/tkestqry.hpp"
 #include "kestrel/tkestsrv.hpp"
-#include "library/query_state.hpp"
-#include "library/tkestqry_paging.hpp"
-#include "library/tkestqry_splitter.hpp"
+#include "query_state.hpp"
+#include "result_access.hpp"
+#include "tkestqry_paging.hpp"
+#include "tkestqry_splitter.hpp"
 
 namespace kestrel {
 

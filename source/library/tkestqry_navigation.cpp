@@ -3,8 +3,8 @@
 #include "kestrel/internal_errors.hpp"
 #include "kestrel/library_settings.hpp"
 #include "kestrel/tkestqry.hpp"
-#include "library/query_state.hpp"
-#include "library/saturating.hpp"
+#include "query_state.hpp"
+#include "saturating.hpp"
 
 namespace kestrel {
 

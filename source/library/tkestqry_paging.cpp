@@ -1,5 +1,5 @@
 // The query's paging unit: counting pages, moving between them and the page LIMIT text.
-#include "library/tkestqry_paging.hpp"
+#include "tkestqry_paging.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,7 +7,7 @@
 
 #include "kestrel/tkestqry.hpp"
 #include "kestrel/tkestsrv.hpp"
-#include "library/saturating.hpp"
+#include "saturating.hpp"
 
 namespace kestrel::detail {
 

@@ -6,7 +6,7 @@
 // Internal to the library; not thread-safe (one query, one thread).
 #pragma once
 
-#include "library/query_state.hpp"
+#include "query_state.hpp"
 
 namespace kestrel::detail {
 

@@ -5,7 +5,7 @@
 #include "kestrel/text.hpp"
 #include "kestrel/tkestqry.hpp"
 #include "kestrel/tkestrow.hpp"
-#include "library/query_state.hpp"
+#include "query_state.hpp"
 
 namespace kestrel {
 

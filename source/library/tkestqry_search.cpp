@@ -1,5 +1,5 @@
 // The query's search unit: key texts, Find, Locate, Seek and IsEqual.
-#include "library/tkestqry_search.hpp"
+#include "tkestqry_search.hpp"
 
 #include <algorithm>
 #include <string_view>

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "library/query_state.hpp"
+#include "query_state.hpp"
 
 namespace kestrel::detail {
 

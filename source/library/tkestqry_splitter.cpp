@@ -1,4 +1,4 @@
-#include "library/tkestqry_splitter.hpp"
+#include "tkestqry_splitter.hpp"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kestrel/text.hpp"
-#include "library/sql_literals.hpp"
+#include "sql_literals.hpp"
 
 namespace kestrel::detail {
 
@@ -39,7 +39,7 @@ Word WordOf(std::string_view name) {
 
 bool IsNameChar(char c) {
   const auto u = static_cast<unsigned char>(c);
-  return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '$' ||
+  return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || IsDigit(c) || u == '_' || u == '$' ||
          u >= 0x80;
 }
 

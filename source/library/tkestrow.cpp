@@ -3,9 +3,9 @@
 
 #include "kestrel/text.hpp"
 #include "kestrel/tkestqry.hpp"
-#include "library/query_state.hpp"
 #include "kestrel/tkestsrv.hpp"
-#include "library/tkestqry_columns.hpp"
+#include "query_state.hpp"
+#include "tkestqry_columns.hpp"
 
 namespace kestrel {
 

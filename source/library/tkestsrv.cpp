@@ -7,8 +7,8 @@
 #include "kestrel/server_registry.hpp"
 #include "kestrel/text.hpp"
 #include "kestrel/tkestqry.hpp"
-#include "library/check_array.hpp"
-#include "library/server_registry_entries.hpp"
+#include "check_array.hpp"
+#include "server_registry_entries.hpp"
 
 namespace kestrel {
 

@@ -9,21 +9,21 @@
 #include <string_view>
 #include <utility>
 
+#include "check_array.hpp"
+#include "dump_format.hpp"
+#include "dump_literals.hpp"
+#include "dump_progress.hpp"
+#include "dump_table.hpp"
+#include "dump_writer.hpp"
+#include "file_exists.hpp"
 #include "kestrel/binding.hpp"
 #include "kestrel/date_format.hpp"
 #include "kestrel/internal_errors.hpp"
 #include "kestrel/library_settings.hpp"
 #include "kestrel/text.hpp"
 #include "kestrel/tkestsrv.hpp"
-#include "library/check_array.hpp"
-#include "library/dump_format.hpp"
-#include "library/dump_literals.hpp"
-#include "library/dump_progress.hpp"
-#include "library/dump_table.hpp"
-#include "library/dump_writer.hpp"
-#include "library/file_exists.hpp"
-#include "library/reconnect_pause.hpp"
-#include "library/sql_names.hpp"
+#include "reconnect_pause.hpp"
+#include "sql_names.hpp"
 
 namespace kestrel {
 namespace {
@@ -78,10 +78,7 @@ std::int64_t StepOf(const Value& nStep) {
 // "_name " for the character set `name` of the connection's results, "" when the results
 // arrive unconverted (no set, or binary) or the name is not a plain one.
 std::string TextIntroducerOf(const std::string& name) {
-  const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-  });
-  return plain && name != "binary" ? "_" + name + " " : std::string();
+  return detail::IsPlainName(name) && name != "binary" ? "_" + name + " " : std::string();
 }
 
 // The first value of the first row of `sql`'s result; "" when there is none.

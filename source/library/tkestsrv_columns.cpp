@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "binding/interface/result_access.hpp"
+#include "database_switch.hpp"
 #include "kestrel/binding.hpp"
 #include "kestrel/internal_errors.hpp"
 #include "kestrel/library_settings.hpp"
@@ -15,10 +15,10 @@
 #include "kestrel/text.hpp"
 #include "kestrel/tkestqry.hpp"
 #include "kestrel/tkestsrv.hpp"
-#include "library/database_switch.hpp"
-#include "library/scoped_query.hpp"
-#include "library/sql_names.hpp"
-#include "library/tkestqry_columns.hpp"
+#include "result_access.hpp"
+#include "scoped_query.hpp"
+#include "sql_names.hpp"
+#include "tkestqry_columns.hpp"
 
 namespace kestrel {
 

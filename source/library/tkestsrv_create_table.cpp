@@ -7,8 +7,8 @@
 #include "kestrel/sql_values.hpp"
 #include "kestrel/text.hpp"
 #include "kestrel/tkestsrv.hpp"
-#include "library/sql_literals.hpp"
-#include "library/sql_names.hpp"
+#include "sql_literals.hpp"
+#include "sql_names.hpp"
 
 namespace kestrel {
 

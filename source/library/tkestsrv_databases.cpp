@@ -6,7 +6,7 @@
 #include "kestrel/library_settings.hpp"
 #include "kestrel/text.hpp"
 #include "kestrel/tkestsrv.hpp"
-#include "library/sql_names.hpp"
+#include "sql_names.hpp"
 
 namespace kestrel {
 

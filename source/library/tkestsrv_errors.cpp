@@ -7,7 +7,7 @@
 #include "kestrel/error.hpp"
 #include "kestrel/internal_errors.hpp"
 #include "kestrel/tkestsrv.hpp"
-#include "library/secret_mask.hpp"
+#include "secret_mask.hpp"
 
 namespace kestrel {
 

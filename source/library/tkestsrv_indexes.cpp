@@ -3,7 +3,7 @@
 
 #include "kestrel/library_settings.hpp"
 #include "kestrel/tkestsrv.hpp"
-#include "library/sql_names.hpp"
+#include "sql_names.hpp"
 
 namespace kestrel {
 

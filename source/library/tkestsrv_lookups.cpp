@@ -1,6 +1,5 @@
 // TKestrelSrv: queries built from clauses, and single values read through queries of the
 // server's own (each ended before the method returns, also when a report breaks out).
-#include <cctype>
 #include <string>
 
 #include "kestrel/internal_errors.hpp"
@@ -8,8 +7,8 @@
 #include "kestrel/text.hpp"
 #include "kestrel/tkestqry.hpp"
 #include "kestrel/tkestsrv.hpp"
-#include "library/scoped_query.hpp"
-#include "library/sql_names.hpp"
+#include "scoped_query.hpp"
+#include "sql_names.hpp"
 
 namespace kestrel {
 
@@ -18,7 +17,7 @@ namespace {
 // True when BUILDQUERY writes the clause part `part` (a number, or a text that is not blank).
 bool WritesClause(const Value& part) { return part.IsNumber() || (part.IsText() && !IsBlank(part.AsText())); }
 
-bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
+bool IsWordChar(char c) { return IsLetter(c) || IsDigit(c) || c == '_' || c == '$'; }
 
 // True when the column list starts with DISTINCT or DISTINCTROW.
 bool SelectsDistinct(const Array& columns) {

@@ -5,13 +5,13 @@
 #include <string_view>
 #include <utility>
 
+#include "dump_format.hpp"
+#include "dump_progress.hpp"
+#include "file_exists.hpp"
 #include "kestrel/binding.hpp"
 #include "kestrel/internal_errors.hpp"
 #include "kestrel/tkestsrv.hpp"
-#include "library/dump_format.hpp"
-#include "library/dump_progress.hpp"
-#include "library/file_exists.hpp"
-#include "library/reconnect_pause.hpp"
+#include "reconnect_pause.hpp"
 
 namespace kestrel {
 namespace {

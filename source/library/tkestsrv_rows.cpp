@@ -1,6 +1,7 @@
 // TKestrelSrv: INSERT and UPDATE statements built from field and value lists.
 #include <string>
 
+#include "check_array.hpp"
 #include "kestrel/binding.hpp"
 #include "kestrel/internal_errors.hpp"
 #include "kestrel/library_settings.hpp"
@@ -8,8 +9,7 @@
 #include "kestrel/sql_values.hpp"
 #include "kestrel/text.hpp"
 #include "kestrel/tkestsrv.hpp"
-#include "library/check_array.hpp"
-#include "library/sql_names.hpp"
+#include "sql_names.hpp"
 
 namespace kestrel {
 
@@ -37,13 +37,12 @@ Array EscapedRows(const Array& rows, const Value& hMysql) {
   return escaped;
 }
 
-// The type letter of the first column named `field` (compared in lower case; the column's
-// name trimmed, the field's not); nullptr when no column has that name.
+// The type letter of the first column named `field` (compared without regard to case; the
+// column's name trimmed, the field's not); nullptr when no column has that name.
 const std::string* ColumnLetter(const Array& structure, const std::string& field) {
-  const std::string wanted = Lower(field);
   for (const Value& description : structure) {
     const Array& column = description.AsArray();
-    if (Lower(AllTrim(column[kColumnName].AsText())) == wanted) return &column[kColumnLetter].AsText();
+    if (EqualsNoCase(AllTrim(column[kColumnName].AsText()), field)) return &column[kColumnLetter].AsText();
   }
   return nullptr;
 }

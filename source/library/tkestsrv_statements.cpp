@@ -6,8 +6,8 @@
 #include "kestrel/internal_errors.hpp"
 #include "kestrel/text.hpp"
 #include "kestrel/tkestsrv.hpp"
-#include "library/secret_mask.hpp"
-#include "library/statement_observer.hpp"
+#include "secret_mask.hpp"
+#include "statement_observer.hpp"
 
 namespace kestrel {
 

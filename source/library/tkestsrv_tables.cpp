@@ -1,12 +1,12 @@
 // TKestrelSrv: listing, testing and dropping tables, changing their engine, optimising them.
 #include <string>
 
+#include "database_switch.hpp"
 #include "kestrel/binding.hpp"
 #include "kestrel/library_settings.hpp"
 #include "kestrel/text.hpp"
 #include "kestrel/tkestsrv.hpp"
-#include "library/database_switch.hpp"
-#include "library/sql_names.hpp"
+#include "sql_names.hpp"
 
 namespace kestrel {
 

@@ -7,8 +7,8 @@
 #include "kestrel/text.hpp"
 #include "kestrel/tkestqry.hpp"
 #include "kestrel/tkestsrv.hpp"
-#include "library/scoped_query.hpp"
-#include "library/sql_names.hpp"
+#include "scoped_query.hpp"
+#include "sql_names.hpp"
 
 namespace kestrel {
 

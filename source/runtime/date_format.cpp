@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "kestrel/text.hpp"
+
 namespace kestrel {
 
 namespace {
@@ -16,10 +18,8 @@ DateSettings& Settings() {
   return settings;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-char FoldLetter(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 bool IsFieldLetter(char c) {
-  const char f = FoldLetter(c);
+  const char f = LowerChar(c);
   return f == 'd' || f == 'm' || f == 'y';
 }
 
@@ -27,12 +27,12 @@ bool IsFieldLetter(char c) {
 std::size_t RunLength(std::string_view format, std::size_t i) {
   if (!IsFieldLetter(format[i])) return 0;
   std::size_t end = i + 1;
-  while (end < format.size() && FoldLetter(format[end]) == FoldLetter(format[i])) ++end;
+  while (end < format.size() && LowerChar(format[end]) == LowerChar(format[i])) ++end;
   return end - i;
 }
 
 // The count of digits a field run shows.
-int ShownDigits(char letter, std::size_t run) { return FoldLetter(letter) == 'y' && run >= 4 ? 4 : 2; }
+int ShownDigits(char letter, std::size_t run) { return LowerChar(letter) == 'y' && run >= 4 ? 4 : 2; }
 
 // Appends the last `count` digits of |value|, zero-padded.
 void AppendDigits(std::string& out, int value, int count) {
@@ -45,7 +45,7 @@ void AppendDigits(std::string& out, int value, int count) {
 }
 
 int FieldValue(Date d, char letter) {
-  switch (FoldLetter(letter)) {
+  switch (LowerChar(letter)) {
     case 'd': return d.Day();
     case 'm': return d.Month();
     default: return d.Year();
@@ -89,7 +89,7 @@ bool Century() {
   const std::string& format = Settings().format;
   for (std::size_t i = 0; i < format.size(); ++i) {
     const std::size_t run = RunLength(format, i);
-    if (run >= 4 && FoldLetter(format[i]) == 'y') return true;
+    if (run >= 4 && LowerChar(format[i]) == 'y') return true;
     if (run > 0) i += run - 1;
   }
   return false;
@@ -101,7 +101,7 @@ bool SetCentury(bool on) {
   std::string rewritten;
   for (std::size_t i = 0; i < format.size();) {
     const std::size_t run = RunLength(format, i);
-    if (run > 0 && FoldLetter(format[i]) == 'y') {
+    if (run > 0 && LowerChar(format[i]) == 'y') {
       rewritten.append(on ? 4 : 2, format[i]);
       i += run;
     } else {
@@ -155,7 +155,7 @@ Date TextToDate(std::string_view text) {
       ++i;
       continue;
     }
-    const char letter = FoldLetter(format[i]);
+    const char letter = LowerChar(format[i]);
     const bool fieldFollows = i + run < format.size() && IsFieldLetter(format[i + run]);
     const std::size_t maxDigits = letter == 'y' && (run >= 4 || !fieldFollows) ? 4 : 2;
     while (at < text.size() && !IsDigit(text[at])) ++at;

@@ -1,14 +1,14 @@
-#include "runtime/decimal_digits.hpp"
+#include "decimal_digits.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
+#include "kestrel/text.hpp"
+
 namespace kestrel::detail {
 
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // `d` with the leading and trailing zeros of its digits taken off.
 DecimalDigits Trimmed(DecimalDigits d) {

@@ -2,24 +2,12 @@
 
 #include <algorithm>
 
+#include "kestrel/text.hpp"
 #include "kestrel/value.hpp"
 
 namespace kestrel {
 
 namespace {
-unsigned char FoldAscii(unsigned char c) { return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c; }
-
-int CompareKeys(std::string_view a, std::string_view b, bool caseInsensitive) {
-  if (!caseInsensitive) return a.compare(b);
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const unsigned char x = FoldAscii(static_cast<unsigned char>(a[i]));
-    const unsigned char y = FoldAscii(static_cast<unsigned char>(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 Value DeepCopyValue(const Value& value);
 
 Array DeepCopyArray(const Array& array) {
@@ -43,11 +31,11 @@ struct Hash::Data {
 
   Entries::iterator LowerBound(std::string_view key) {
     return std::lower_bound(entries.begin(), entries.end(), key, [this](const Entry& e, std::string_view k) {
-      return CompareKeys(e.first, k, caseInsensitive) < 0;
+      return CompareTexts(e.first, k, caseInsensitive) < 0;
     });
   }
   bool Matches(Entries::iterator it, std::string_view key) const {
-    return it != entries.end() && CompareKeys(it->first, key, caseInsensitive) == 0;
+    return it != entries.end() && CompareTexts(it->first, key, caseInsensitive) == 0;
   }
 };
 
@@ -99,7 +87,7 @@ std::size_t Hash::Put(std::string_view key, Value value) {
 
 std::size_t Hash::IndexOf(std::string_view key, std::size_t hint) const {
   Entries& entries = data_->entries;
-  if (hint < entries.size() && CompareKeys(entries[hint].first, key, data_->caseInsensitive) == 0) return hint;
+  if (hint < entries.size() && CompareTexts(entries[hint].first, key, data_->caseInsensitive) == 0) return hint;
   auto it = data_->LowerBound(key);
   return data_->Matches(it, key) ? static_cast<std::size_t>(it - entries.begin()) : npos;
 }

@@ -10,12 +10,12 @@ MethodTable::MethodTable(std::string_view className, const MethodTable* base)
     : className_(Upper(className)), base_(base) {}
 
 MethodTable& MethodTable::AddMethod(std::string_view name, Function method) {
-  methods_[Upper(name)] = std::move(method);
+  methods_[Lower(name)] = std::move(method);
   return *this;
 }
 
 const MethodTable::Function* MethodTable::Find(std::string_view name) const {
-  const std::string key = Upper(name);
+  const std::string key = Lower(name);
   for (const MethodTable* table = this; table; table = table->base_) {
     auto it = table->methods_.find(key);
     if (it != table->methods_.end()) return &it->second;

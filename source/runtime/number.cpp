@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "runtime/decimal_digits.hpp"
+#include "decimal_digits.hpp"
 
 namespace kestrel {
 

@@ -6,14 +6,12 @@
 #include <cstdint>
 #include <limits>
 
+#include "decimal_digits.hpp"
 #include "kestrel/text.hpp"
-#include "runtime/decimal_digits.hpp"
 
 namespace kestrel {
 
 namespace {
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 std::size_t SkipDigits(std::string_view text, std::size_t i) {
   while (i < text.size() && IsDigit(text[i])) ++i;
   return i;

@@ -47,8 +47,6 @@ Picture ParsePicture(std::string_view picture) {
   return p;
 }
 
-char UpperByte(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-bool IsDigitByte(char c) { return c >= '0' && c <= '9'; }
 bool IsDigitPosition(char c) { return c == '9' || c == '#' || c == '$' || c == '*'; }
 bool IsFill(char c) { return c == '$' || c == '*'; }
 
@@ -88,7 +86,7 @@ std::string ApplyNumericMask(const Number& n, std::string_view mask, bool europe
       out += point == '.' && european ? ',' : point;
     } else if (c == ',') {
       const char before = out.empty() ? ' ' : out.back();
-      if (IsDigitByte(before)) {
+      if (IsDigit(before)) {
         out += european ? '.' : ',';
       } else {
         out += IsFill(before) ? before : ' ';
@@ -140,7 +138,7 @@ std::string TransformText(const std::string& value, const Picture& p) {
       case 'A': case 'N': case 'X': case '9': case '#': case 'L': case 'Y': case '!': {
         const char taken = next < value.size() ? value[next] : ' ';
         ++next;
-        out += (c == '!' || p.upper) ? UpperByte(taken) : taken;
+        out += (c == '!' || p.upper) ? UpperChar(taken) : taken;
         break;
       }
       default:

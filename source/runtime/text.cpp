@@ -5,14 +5,31 @@
 namespace kestrel {
 
 namespace {
-std::string MapAscii(std::string_view text, char from, char to, int delta) {
+std::string Mapped(std::string_view text, char (*map)(char)) {
   std::string out(text);
-  for (char& c : out) {
-    if (c >= from && c <= to) c = static_cast<char>(c + delta);
-  }
+  std::transform(out.begin(), out.end(), out.begin(), map);
   return out;
 }
+
+int Sign(int order) { return (order > 0) - (order < 0); }
 }  // namespace
+
+int CompareTexts(std::string_view a, std::string_view b, bool ignoreCase) {
+  if (!ignoreCase) return Sign(a.compare(b));
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const auto x = static_cast<unsigned char>(LowerChar(a[i]));
+    const auto y = static_cast<unsigned char>(LowerChar(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return LowerChar(x) == LowerChar(y); });
+}
 
 bool IsBlank(std::string_view text) { return std::all_of(text.begin(), text.end(), IsBlankChar); }
 
@@ -43,8 +60,8 @@ std::string RTrim(std::string_view text) {
 
 std::string AllTrim(std::string_view text) { return LTrim(RTrim(text)); }
 
-std::string Upper(std::string_view text) { return MapAscii(text, 'a', 'z', 'A' - 'a'); }
-std::string Lower(std::string_view text) { return MapAscii(text, 'A', 'Z', 'a' - 'A'); }
+std::string Upper(std::string_view text) { return Mapped(text, UpperChar); }
+std::string Lower(std::string_view text) { return Mapped(text, LowerChar); }
 
 std::string PadR(std::string_view text, std::size_t length, char fill) {
   std::string out(text.substr(0, length));

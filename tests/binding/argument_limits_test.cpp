@@ -12,7 +12,7 @@
 #include <optional>
 #include <thread>
 
-#include "binding/arguments.hpp"
+#include "arguments.hpp"
 #include "binding_test.hpp"
 #include "failing_allocation.hpp"
 

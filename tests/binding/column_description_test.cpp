@@ -1,7 +1,7 @@
 // Column descriptions: the type-letter table and the descriptions of a real table.
 #include <map>
 
-#include "binding/column_description.hpp"
+#include "column_description.hpp"
 #include "binding_test.hpp"
 
 namespace kestrel::testing {

@@ -1,6 +1,6 @@
 // Stored results: storing, positioning and fetching rows, field lists, row counts and the
 // database and table lists.
-#include "binding/interface/result_access.hpp"
+#include "result_access.hpp"
 #include "binding_test.hpp"
 
 namespace kestrel::testing {

@@ -1,4 +1,4 @@
-#include "platform/gui/cvaltochar.hpp"
+#include "cvaltochar.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/gui/errorsys.hpp"
+#include "errorsys.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/gui/message_box.hpp"
+#include "message_box.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "kestrel/date_format.hpp"
-#include "platform/gui/twindow.hpp"
+#include "twindow.hpp"
 
 namespace kestrel::gui {
 namespace {

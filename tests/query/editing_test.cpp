@@ -9,8 +9,8 @@
 #include "kestrel/internal_errors.hpp"
 #include "kestrel/library_settings.hpp"
 #include "kestrel/tkestrow.hpp"
-#include "library/statement_observer.hpp"
 #include "query_fixture.hpp"
+#include "statement_observer.hpp"
 
 namespace kestrel::testing {
 namespace {

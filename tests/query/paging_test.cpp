@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "library/statement_observer.hpp"
 #include "query_fixture.hpp"
+#include "statement_observer.hpp"
 
 namespace kestrel::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kestrel/value.hpp"
-#include "library/tkestqry_splitter.hpp"
+#include "tkestqry_splitter.hpp"
 
 namespace kestrel {
 namespace {

@@ -46,8 +46,9 @@ TEST(Hash, CaseInsensitiveKeysKeepTheFirstSpelling) {
 TEST(Hash, CaseInsensitiveOrderFoldsOnlyAToZ) {
   Hash h(true);
   for (const char* key : {"b", "A", "C", "_x", "\xc3\xa9", "\xc3\x89"}) h.Set(key, 1);
-  // Letters sort as upper case, so "_" (0x5F) comes after them; other bytes are not folded.
-  EXPECT_EQ(KeysOf(h), "A b C _x \xc3\x89 \xc3\xa9 ");
+  // Letters sort as lower case (the case fold of text.hpp), so "_" (0x5F) comes before
+  // them; other bytes are not folded.
+  EXPECT_EQ(KeysOf(h), "_x A b C \xc3\x89 \xc3\xa9 ");
   EXPECT_FALSE(h.Has("\xc3\x8a"));
   EXPECT_EQ(h.Len(), 6u);
 }

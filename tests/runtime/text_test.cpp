@@ -1,4 +1,4 @@
-// The empty test, trimming, case changes and padding.
+// The empty test, trimming, case changes, comparison without regard to case and padding.
 #include "kestrel/text.hpp"
 
 #include <gtest/gtest.h>
@@ -96,6 +96,51 @@ TEST(Case, ChangesOnlyTheLettersAToZ) {
   EXPECT_EQ(Lower("\xc3\x89T\xc3\x89 \xc9\xc4"), "\xc3\x89t\xc3\x89 \xc9\xc4");
   EXPECT_EQ(Upper("a\0b"s), "A\0B"s);
   EXPECT_EQ(Upper(""), "");
+}
+
+TEST(Case, SingleBytesAndDigits) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    const bool upper = c >= 'A' && c <= 'Z';
+    const bool lower = c >= 'a' && c <= 'z';
+    EXPECT_EQ(LowerChar(c), upper ? static_cast<char>(byte + 32) : c) << byte;
+    EXPECT_EQ(UpperChar(c), lower ? static_cast<char>(byte - 32) : c) << byte;
+    EXPECT_EQ(IsDigit(c), c >= '0' && c <= '9') << byte;
+    EXPECT_EQ(IsLetter(c), upper || lower) << byte;
+  }
+}
+
+struct CompareCase {
+  std::string a, b;
+  int withCase, withoutCase;
+};
+
+TEST(CompareTexts, OrdersBytesUnsignedAndFoldsToLowerCase) {
+  const CompareCase cases[] = {
+      {"", "", 0, 0},
+      {"abc", "abc", 0, 0},
+      {"abc", "ABC", 1, 0},
+      {"ab", "abc", -1, -1},
+      {"ABC", "ab", -1, 1},
+      // "_" (0x5F) lies between the upper-case (0x41..) and lower-case (0x61..) letters:
+      // folded to lower case, every letter sorts after it.
+      {"_", "A", 1, -1},
+      {"_", "a", -1, -1},
+      {"A_B", "AB", 1, -1},
+      {"[", "a", -1, -1},
+      // Bytes above 0x7F are unsigned and never folded.
+      {"\xc3\xa9", "z", 1, 1},
+      {"\xc3\xa9", "\xc3\x89", 1, 1},
+      {"a\0b"s, "a\0B"s, 1, 0},
+      {"a\0"s, "a"s, 1, 1},
+  };
+  for (const CompareCase& c : cases) {
+    EXPECT_EQ(CompareTexts(c.a, c.b, false), c.withCase) << c.a << " / " << c.b;
+    EXPECT_EQ(CompareTexts(c.b, c.a, false), -c.withCase) << c.b << " / " << c.a;
+    EXPECT_EQ(CompareTexts(c.a, c.b, true), c.withoutCase) << c.a << " / " << c.b;
+    EXPECT_EQ(CompareTexts(c.b, c.a, true), -c.withoutCase) << c.b << " / " << c.a;
+    EXPECT_EQ(EqualsNoCase(c.a, c.b), c.withoutCase == 0) << c.a << " / " << c.b;
+  }
 }
 
 struct PadCase {

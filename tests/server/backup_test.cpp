@@ -11,7 +11,7 @@
 
 #include "dump_test.hpp"
 #include "kestrel/internal_errors.hpp"
-#include "library/statement_observer.hpp"
+#include "statement_observer.hpp"
 
 namespace kestrel::testing {
 namespace {

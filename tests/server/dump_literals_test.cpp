@@ -1,5 +1,5 @@
 // The literals of dump values: the same text under every SQL mode, no line break inside.
-#include "library/dump_literals.hpp"
+#include "dump_literals.hpp"
 
 #include <gtest/gtest.h>
 

@@ -15,8 +15,8 @@
 #include "kestrel/date_format.hpp"
 #include "kestrel/internal_errors.hpp"
 #include "kestrel/number_text.hpp"
-#include "library/statement_observer.hpp"
 #include "server_test.hpp"
+#include "statement_observer.hpp"
 
 namespace kestrel {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kestrel/kestrel.hpp"
-#include "library/check_array.hpp"
+#include "check_array.hpp"
 
 namespace kestrel {
 namespace {

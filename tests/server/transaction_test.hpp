@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "library/statement_observer.hpp"
 #include "server_test.hpp"
+#include "statement_observer.hpp"
 
 namespace kestrel::testing {
 

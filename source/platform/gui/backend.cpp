@@ -1,9 +1,9 @@
-#include "platform/gui/backend.hpp"
+#include "backend.hpp"
 
 #include <memory>
 
-#include "platform/gui/terminal_backend.hpp"
-#include "platform/gui/window_backend.hpp"
+#include "terminal_backend.hpp"
+#include "window_backend.hpp"
 
 namespace kestrel::gui::detail {
 

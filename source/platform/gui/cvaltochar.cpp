@@ -1,4 +1,4 @@
-#include "platform/gui/cvaltochar.hpp"
+#include "cvaltochar.hpp"
 
 #include "kestrel/date_format.hpp"
 #include "kestrel/number_text.hpp"

@@ -1,11 +1,11 @@
-#include "platform/gui/errorsys.hpp"
+#include "errorsys.hpp"
 
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "kestrel/date_format.hpp"
-#include "platform/gui/backend.hpp"
+#include "backend.hpp"
 
 namespace kestrel::gui {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/gui/kit_settings.hpp"
+#include "kit_settings.hpp"
 
 namespace kestrel::gui {
 

@@ -1,8 +1,8 @@
-#include "platform/gui/message_box.hpp"
+#include "message_box.hpp"
 
 #include "kestrel/value.hpp"
-#include "platform/gui/backend.hpp"
-#include "platform/gui/cvaltochar.hpp"
+#include "backend.hpp"
+#include "cvaltochar.hpp"
 
 namespace kestrel::gui {
 

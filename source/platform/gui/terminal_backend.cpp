@@ -1,4 +1,4 @@
-#include "platform/gui/terminal_backend.hpp"
+#include "terminal_backend.hpp"
 
 #include <iostream>
 #include <string>

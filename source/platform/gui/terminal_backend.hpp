@@ -14,7 +14,7 @@
 
 #include <memory>
 
-#include "platform/gui/backend.hpp"
+#include "backend.hpp"
 
 namespace kestrel::gui::detail {
 

@@ -1,4 +1,4 @@
-#include "platform/gui/tfont.hpp"
+#include "tfont.hpp"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "platform/gui/ticon.hpp"
+#include "ticon.hpp"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
-#include "platform/gui/twindow.hpp"
+#include "twindow.hpp"
 
-#include "platform/gui/backend.hpp"
+#include "backend.hpp"
 
 namespace kestrel::gui {
 

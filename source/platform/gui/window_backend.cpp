@@ -1,4 +1,4 @@
-#include "platform/gui/window_backend.hpp"
+#include "window_backend.hpp"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>

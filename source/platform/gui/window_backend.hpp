@@ -16,7 +16,7 @@
 
 #include <memory>
 
-#include "platform/gui/backend.hpp"
+#include "backend.hpp"
 
 namespace kestrel::gui::detail {
 
