@@ -40,11 +40,30 @@ constexpr char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<cha
 
 // -1, 0 or +1 as `a` sorts before, with or after `b`: byte by byte as unsigned values, a
 // proper beginning of a text before the text. With `ignoreCase` each byte is folded
-// through `LowerChar` first.
-int CompareTexts(std::string_view a, std::string_view b, bool ignoreCase);
+// through `LowerChar` first. Inline: hash lookups and column names compare through it.
+inline int CompareTexts(std::string_view a, std::string_view b, bool ignoreCase) {
+  if (!ignoreCase) {
+    const int order = a.compare(b);  // bytes as unsigned values, as memcmp compares
+    return (order > 0) - (order < 0);
+  }
+  const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < common; ++i) {
+    const auto x = static_cast<unsigned char>(LowerChar(a[i]));
+    const auto y = static_cast<unsigned char>(LowerChar(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
 
 // True when `a` and `b` are the same text once folded through `LowerChar`.
-bool EqualsNoCase(std::string_view a, std::string_view b);
+inline bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (LowerChar(a[i]) != LowerChar(b[i])) return false;
+  }
+  return true;
+}
 
 // True for a text of blanks, tabs, CR and LF only.
 bool IsBlank(std::string_view text);

@@ -10,26 +10,7 @@ std::string Mapped(std::string_view text, char (*map)(char)) {
   std::transform(out.begin(), out.end(), out.begin(), map);
   return out;
 }
-
-int Sign(int order) { return (order > 0) - (order < 0); }
 }  // namespace
-
-int CompareTexts(std::string_view a, std::string_view b, bool ignoreCase) {
-  if (!ignoreCase) return Sign(a.compare(b));
-  const std::size_t common = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < common; ++i) {
-    const auto x = static_cast<unsigned char>(LowerChar(a[i]));
-    const auto y = static_cast<unsigned char>(LowerChar(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return LowerChar(x) == LowerChar(y); });
-}
 
 bool IsBlank(std::string_view text) { return std::all_of(text.begin(), text.end(), IsBlankChar); }
 
