@@ -122,8 +122,9 @@ void SearchBenchmark(benchmark::State& state, const Side* side) {
 
 double Ratio(const kestrel::bench::MedianReporter& reporter, const std::string& large, const std::string& small) {
   const double low = reporter.Median(small);
-  if (!(low > 0) || !(reporter.Median(large) > 0)) throw std::runtime_error("a benchmark did not run");
-  return reporter.Median(large) / low;
+  const double high = reporter.Median(large);
+  if (!(low > 0) || !(high > 0)) throw std::runtime_error("a benchmark did not run");
+  return high / low;
 }
 
 }  // namespace

@@ -110,7 +110,9 @@ struct OneColumnCompare {
   int operator()(std::int64_t position) const {
     const auto row = static_cast<std::uint64_t>(position);
     if (!soft) return keys.CompareWhole(row, key.text, keyPrefix);
-    return keys.Missing(row) ? -1 : CompareTexts(keys.Text(row).substr(0, key.length), key.text, true);
+    if (keys.Missing(row)) return -1;
+    const std::string_view text = keys.Text(row);
+    return CompareBeginning(text.data(), text.size(), key, true);
   }
   void Prefetch(std::int64_t position) const { keys.Prefetch(static_cast<std::uint64_t>(position)); }
 };

@@ -157,8 +157,7 @@ Value TKestrelToSql::Export() {
   result_access::NullMarkedRow fetched;
   std::string line;
   for (std::int64_t offset = 0; offset < rows; ++offset) {
-    MYSQLDATASEEK(hResult, offset);
-    if (!result_access::FetchRowWithNulls(hResult, fetched)) break;
+    if (!result_access::FetchRowWithNulls(hResult, static_cast<std::uint64_t>(offset), fetched)) break;
     line.assign(prefix).push_back('(');
     AppendValues(line, columns, fetched, offset + 1 == editedRow, hMysql);
     Put(line.append(");\r\n"));

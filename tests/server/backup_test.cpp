@@ -11,6 +11,7 @@
 
 #include "dump_test.hpp"
 #include "kestrel/internal_errors.hpp"
+#include "kestrel/text.hpp"
 #include "statement_observer.hpp"
 
 namespace kestrel::testing {
@@ -24,7 +25,7 @@ const std::string kDashes(33, '-');
 bool IsClockTime(std::string_view text) {
   if (text.size() != 8 || text[2] != ':' || text[5] != ':') return false;
   for (std::size_t i : {0, 1, 3, 4, 6, 7})
-    if (text[i] < '0' || text[i] > '9') return false;
+    if (!IsDigit(text[i])) return false;
   return true;
 }
 
@@ -44,7 +45,7 @@ std::vector<int> RowIdsIn(const std::string& insert) {
   std::vector<int> ids;
   for (std::size_t open = insert.find('('); open != std::string::npos; open = insert.find('(', open + 1)) {
     std::size_t end = open + 1;
-    while (end < insert.size() && insert[end] >= '0' && insert[end] <= '9') ++end;
+    while (end < insert.size() && IsDigit(insert[end])) ++end;
     if (end > open + 1 && end < insert.size() && (insert[end] == ',' || insert[end] == ')'))
       ids.push_back(std::stoi(insert.substr(open + 1, end - open - 1)));
   }
