@@ -13,7 +13,7 @@
 #include "kestrel/settings.hpp"
 #include "kestrel/picture.hpp"
 #include "kestrel/binding.hpp"
-#include "kestrel/internal_errors.hpp"
+#include "kestrel/error_codes.hpp"
 #include "kestrel/library_settings.hpp"
 #include "kestrel/sql_values.hpp"
 #include "kestrel/sql_builders.hpp"

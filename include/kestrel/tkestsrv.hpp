@@ -126,7 +126,7 @@ class TKestrelSrv : public Object {
   Value Cargo;                        // free slot for the caller
   bool lError = false;                // an error was found by the last check
   Value nFlags;                       // client flags for connecting, as given
-  PendingErrorCode nInternalError;    // the internal error code stored last (internal_errors.hpp)
+  PendingErrorCode nInternalError;    // the internal error code stored last (error_codes.hpp)
   Value nPort;                        // server port for connecting
   std::vector<ListedQuery> aQueries;  // the queries open on this server, in registration order
 
@@ -283,7 +283,7 @@ class TKestrelSrv : public Object {
   // result set.
   bool RunStatement(const Value& cSql, const Value& cExtra = {});
 
-  // Reports the internal code `code` (internal_errors.hpp) through CheckError, with
+  // Reports the internal code `code` (error_codes.hpp) through CheckError, with
   // `cExtra` as the extra text: stores it in `nInternalError` and checks without a code,
   // so the report says "Internal Error" and carries the internal flag.
   void ReportInternal(int code, const Value& cExtra = {});

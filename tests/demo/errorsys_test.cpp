@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "scratch_dir.hpp"
+
 namespace kestrel::gui {
 namespace {
 
@@ -26,20 +28,16 @@ class ErrorSysTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("DISPLAY", "", 1);
-    char pattern[] = "/tmp/kestrel-errorsys-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
+    std::filesystem::current_path(dir_.path());
   }
   void TearDown() override {
     std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(dir_);
   }
-  const std::filesystem::path& dir() const { return dir_; }
+  const std::filesystem::path& dir() const { return dir_.path(); }
 
  private:
-  std::filesystem::path dir_;
+  kestrel::testing::ScratchDir dir_{"kestrel-errorsys"};
   std::filesystem::path previous_;
 };
 

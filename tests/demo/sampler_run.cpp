@@ -11,18 +11,6 @@ using kestrel::testing::CapturedRun;
 using kestrel::testing::RunCaptured;
 using kestrel::testing::TestServer;
 
-void SamplerTest::SetUp() {
-  DatabaseTest::SetUp();
-  char pattern[] = "/tmp/kestrel-sampler-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  workDir_ = pattern;
-}
-
-void SamplerTest::TearDown() {
-  if (!workDir_.empty()) std::filesystem::remove_all(workDir_);
-  DatabaseTest::TearDown();
-}
-
 std::vector<std::string> SamplerTest::Settings(const std::vector<std::string>& overrides) const {
   const kestrel::testing::ServerInfo& server = TestServer();
   std::vector<std::string> settings = {
@@ -49,12 +37,12 @@ CapturedRun SamplerTest::RunSampler(const std::vector<std::string>& environment)
 CapturedRun SamplerTest::RunSamplerUnder(const std::vector<std::string>& command,
                                          const std::vector<std::string>& environment) const {
   std::vector<std::string> argv = command;
-  argv.insert(argv.end(), {"env", "-C", workDir_.string(), KESTREL_SAMPLER_PATH});
+  argv.insert(argv.end(), {"env", "-C", workDir().string(), KESTREL_SAMPLER_PATH});
   return RunCaptured(argv, "", environment);
 }
 
 std::string SamplerTest::ErrorLog() const {
-  std::ifstream file(workDir_ / "Error.log", std::ios::binary);
+  std::ifstream file(workDir() / "Error.log", std::ios::binary);
   std::ostringstream text;
   text << file.rdbuf();
   return text.str();

@@ -6,15 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "scratch_dir.hpp"
 #include "test_server.hpp"
 
 namespace kestrel::demo_test {
 
 class SamplerTest : public kestrel::testing::DatabaseTest {
  protected:
-  void SetUp() override;
-  void TearDown() override;
-
   // The connection settings for the test's database as the test account, as "NAME=value"
   // environment entries; `overrides` replace entries of the same name or add more.
   std::vector<std::string> Settings(const std::vector<std::string>& overrides = {}) const;
@@ -28,13 +26,13 @@ class SamplerTest : public kestrel::testing::DatabaseTest {
                                                 const std::vector<std::string>& environment) const;
 
   // The working directory of the runs.
-  const std::filesystem::path& workDir() const { return workDir_; }
+  const std::filesystem::path& workDir() const { return workDir_.path(); }
 
   // The text of "Error.log" in the working directory; "" when there is none.
   std::string ErrorLog() const;
 
  private:
-  std::filesystem::path workDir_;
+  kestrel::testing::ScratchDir workDir_{"kestrel-sampler"};
 };
 
 }  // namespace kestrel::demo_test

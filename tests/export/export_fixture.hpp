@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "../query/query_fixture.hpp"
+#include "query_fixture.hpp"
+#include "scratch_dir.hpp"
 #include "kestrel/binding.hpp"
 #include "kestrel/library_settings.hpp"
 #include "kestrel/tkestexp.hpp"
@@ -29,21 +30,16 @@ class ExportTest : public QueryTest {
  protected:
   void SetUp() override {
     QueryTest::SetUp();
-    std::string pattern = (std::filesystem::temp_directory_path() / "kestrel_export_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     padRight_ = K_SETPADRIGHT(false);  // values exactly as stored, unless a test pads
   }
 
   void TearDown() override {
     K_SETPADRIGHT(padRight_);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
     QueryTest::TearDown();
   }
 
   // A path in the scratch directory.
-  std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+  std::string PathOf(const std::string& name) const { return scratch_.PathOf(name); }
 
   static std::string ReadFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -122,7 +118,7 @@ class ExportTest : public QueryTest {
     return bytes;
   }
 
-  std::filesystem::path dir_;
+  ScratchDir scratch_{"kestrel-export"};
   bool padRight_ = true;
 };
 

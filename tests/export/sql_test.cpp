@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "export_fixture.hpp"
-#include "kestrel/internal_errors.hpp"
+#include "kestrel/error_codes.hpp"
 
 namespace kestrel::testing {
 namespace {

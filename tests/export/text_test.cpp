@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "export_fixture.hpp"
-#include "kestrel/internal_errors.hpp"
+#include "kestrel/error_codes.hpp"
 #include "kestrel/number_text.hpp"
 
 namespace kestrel::testing {

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "kestrel/binding.hpp"
-#include "kestrel/internal_errors.hpp"
+#include "kestrel/error_codes.hpp"
 #include "kestrel/library_settings.hpp"
 #include "kestrel/tkestrow.hpp"
 #include "query_fixture.hpp"
-#include "statement_observer.hpp"
+#include "server/statement_observer.hpp"
 
 namespace kestrel::testing {
 namespace {

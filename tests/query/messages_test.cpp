@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kestrel/binding.hpp"
-#include "kestrel/internal_errors.hpp"
+#include "kestrel/error_codes.hpp"
 #include "kestrel/tkestrow.hpp"
 #include "query_fixture.hpp"
 

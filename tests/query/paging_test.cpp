@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "query_fixture.hpp"
-#include "statement_observer.hpp"
+#include "server/statement_observer.hpp"
 
 namespace kestrel::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kestrel/date.hpp"
-#include "kestrel/internal_errors.hpp"
+#include "kestrel/error_codes.hpp"
 #include "kestrel/number_text.hpp"
 #include "kestrel/text.hpp"
 #include "query_fixture.hpp"

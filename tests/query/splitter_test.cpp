@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kestrel/value.hpp"
-#include "tkestqry_splitter.hpp"
+#include "query/tkestqry_splitter.hpp"
 
 namespace kestrel {
 namespace {

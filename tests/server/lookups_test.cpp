@@ -1,6 +1,6 @@
 // Queries built from clauses and the lookups: row counts of queries, the greatest value of
 // a column, the last auto-increment value; each lookup ends its own query.
-#include "kestrel/internal_errors.hpp"
+#include "kestrel/error_codes.hpp"
 #include "transaction_test.hpp"
 
 namespace kestrel::testing {

@@ -13,10 +13,10 @@
 #include <ostream>
 
 #include "kestrel/date_format.hpp"
-#include "kestrel/internal_errors.hpp"
+#include "kestrel/error_codes.hpp"
 #include "kestrel/number_text.hpp"
 #include "server_test.hpp"
-#include "statement_observer.hpp"
+#include "server/statement_observer.hpp"
 
 namespace kestrel {
 

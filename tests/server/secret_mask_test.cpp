@@ -1,5 +1,5 @@
 // Password literals masked in texts that go into error objects.
-#include "secret_mask.hpp"
+#include "server/secret_mask.hpp"
 
 #include <gtest/gtest.h>
 

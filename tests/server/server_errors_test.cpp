@@ -1,6 +1,6 @@
 // Failures of the server object: refused connections, blank statements, server errors, the
 // error object, the pending internal code and masked passwords.
-#include "statement_observer.hpp"
+#include "server/statement_observer.hpp"
 #include "server_test.hpp"
 
 namespace kestrel::testing {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kestrel/kestrel.hpp"
-#include "check_array.hpp"
+#include "server/check_array.hpp"
 
 namespace kestrel {
 namespace {

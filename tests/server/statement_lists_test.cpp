@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "kestrel/internal_errors.hpp"
+#include "kestrel/error_codes.hpp"
 #include "transaction_test.hpp"
 
 namespace kestrel::testing {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "kestrel/internal_errors.hpp"
+#include "kestrel/error_codes.hpp"
 #include "server_test.hpp"
 
 namespace kestrel::testing {

@@ -1,6 +1,6 @@
 // Transactions: commit, rollback, the multi-statement switch, and a transaction lost when
 // a reconnect replaces its connection.
-#include "kestrel/internal_errors.hpp"
+#include "kestrel/error_codes.hpp"
 #include "transaction_test.hpp"
 
 namespace kestrel::testing {

@@ -1,0 +1,95 @@
+#include "dump/dump_table.hpp"
+
+#include <string_view>
+
+#include "kestrel/binding.hpp"
+#include "kestrel/text.hpp"
+#include "sql/sql_names.hpp"
+
+namespace kestrel::detail {
+namespace {
+
+// SHOW COLUMNS marks generated columns (and the row start and end of system versioning)
+// in its Extra text; they take no value in an INSERT.
+bool IsGeneratedColumn(std::string_view extra) {
+  for (const std::string_view mark : {"GENERATED", "PERSISTENT", "VIRTUAL"})
+    if (extra.find(mark) != std::string_view::npos) return true;
+  return false;
+}
+
+// Calls `each(row)` for every row of the stored result `result`.
+template <class F>
+void ForEachRow(const Handle& result, F each) {
+  for (std::int64_t left = MYSQLNUMROWS(result); left > 0; --left) each(MYSQLFETCHROW(result));
+}
+
+// " ORDER BY" and the primary key's columns in key order; "" for a table without one.
+std::string PrimaryKeyOrder(TKestrelSrv& server, const std::string& quotedName) {
+  std::string order;
+  ForEachRow(StoreResultOf(server, "SHOW INDEX FROM " + quotedName + " WHERE Key_name = 'PRIMARY'"),
+             [&](const Array& part) { order += (order.empty() ? " ORDER BY " : ",") + QuoteName(part[5].AsText()); });
+  return order;
+}
+
+}  // namespace
+
+Handle StoreResultOf(TKestrelSrv& server, const std::string& sql) {
+  if (!server.RunStatement(sql)) return Handle();
+  Handle result = MYSQLSTORERESULT(server.hMysql);
+  if (!result.HoldsObject()) server.CheckError();
+  return result;
+}
+
+DumpTable::DumpTable(TKestrelSrv& server, const std::string& name) : server_(server) {
+  const std::string quotedName = QuoteQualifiedName(name);
+  std::string columns;
+  ForEachRow(StoreResultOf(server_, "SHOW COLUMNS FROM " + quotedName), [&](const Array& column) {
+    const std::string& type = column[2].AsText();
+    if (IsGeneratedColumn(column[6].AsText())) return;
+    const std::string quoted = QuoteName(column[1].AsText());
+    if (!forms_.empty()) {
+      columns += ',';
+      insertColumns_ += ',';
+    }
+    columns += ReadsAsDouble(type) ? "CAST(" + quoted + " AS DOUBLE)" : quoted;
+    insertColumns_ += QuoteName(Lower(column[1].AsText()));
+    forms_.push_back(DumpFormOf(type));
+  });
+  if (!forms_.empty()) select_ = "SELECT " + columns + " FROM " + quotedName + PrimaryKeyOrder(server_, quotedName);
+}
+
+void DumpTable::StartRows() {
+  if (select_.empty() || !server_.RunStatement(select_)) return;
+  rows_ = std::make_unique<result_access::StreamedRows>(server_.hMysql);
+  if (!rows_->Started()) {
+    server_.CheckError();
+    return;
+  }
+  Advance();
+}
+
+void DumpTable::AppendRow(std::string& out, const std::string& textIntroducer) {
+  out += '(';
+  for (std::size_t i = 0; i < forms_.size(); ++i) {
+    if (i > 0) out += ',';
+    if (rows_->IsNull(i))
+      AppendDumpNull(out);
+    else
+      AppendDumpValue(out, rows_->Bytes(i), forms_[i], textIntroducer);
+  }
+  out += ')';
+  ++rowsRead_;
+  Advance();
+}
+
+std::int64_t DumpTable::RowCount() {
+  for (; hasRow_; Advance()) ++rowsDropped_;
+  return rowsRead_ + rowsDropped_;
+}
+
+void DumpTable::Advance() {
+  hasRow_ = rows_->Next();
+  if (!hasRow_ && rows_->Failed()) server_.CheckError();
+}
+
+}  // namespace kestrel::detail

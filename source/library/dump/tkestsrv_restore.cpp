@@ -1,0 +1,179 @@
+// TKestrelSrv: Restore, running the statement lines of a dump file.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "dump/dump_format.hpp"
+#include "dump/dump_progress.hpp"
+#include "dump/file_exists.hpp"
+#include "kestrel/binding.hpp"
+#include "kestrel/error_codes.hpp"
+#include "kestrel/tkestsrv.hpp"
+#include "dump/reconnect_pause.hpp"
+
+namespace kestrel {
+namespace {
+
+using detail::kDumpLineEnd;
+
+constexpr std::string_view kUnlockTables = "UNLOCK TABLES";
+
+std::string_view WithoutLeadingBlanks(std::string_view line) {
+  const std::size_t start = line.find_first_not_of(" \t");
+  return start == std::string_view::npos ? std::string_view() : line.substr(start);
+}
+
+// The text of a marker line after its leading blanks and an optional comment prefix.
+std::string_view MarkerText(std::string_view line) {
+  line = WithoutLeadingBlanks(line);
+  if (line.starts_with(detail::kDumpCommentPrefix)) line.remove_prefix(detail::kDumpCommentPrefix.size());
+  return line;
+}
+
+bool IsStatementLine(std::string_view start) {
+  for (const std::string_view statement : detail::kDumpStatementStarts)
+    if (start.starts_with(statement)) return true;
+  return false;
+}
+
+// The database a CREATE DATABASE statement names: a name between backticks (a doubled
+// backtick inside stands for one), or else the text after the statement's last blank.
+std::string DatabaseNameOf(std::string_view statement) {
+  std::string_view rest = WithoutLeadingBlanks(statement.substr(detail::kDumpCreateDatabase.size()));
+  if (!rest.starts_with('`')) return std::string(statement.substr(statement.find_last_of(' ') + 1));
+  std::string name;
+  for (std::size_t i = 1; i < rest.size(); ++i) {
+    if (rest[i] == '`' && (i + 1 == rest.size() || rest[i + 1] != '`')) break;
+    if (rest[i] == '`') ++i;
+    name += rest[i];
+  }
+  return name;
+}
+
+std::int64_t LineCount(std::string_view content) {
+  std::int64_t count = 1;
+  for (std::size_t at = content.find(kDumpLineEnd); at != std::string_view::npos;
+       at = content.find(kDumpLineEnd, at + kDumpLineEnd.size()))
+    ++count;
+  return count;
+}
+
+// One restore under way: the lines of the dump, the table block they stand in, and what
+// tells a dump that was cut short.
+class RestoreRun {
+ public:
+  RestoreRun(TKestrelSrv& server, const std::string& file, Cell cancel, Value progress)
+      : server_(server), file_(file), progress_(std::move(cancel), std::move(progress)) {}
+  // Releases the table locks of a dump that stopped inside a block, without a report when
+  // one broke out of the run.
+  ~RestoreRun() {
+    if (locked_) MYSQLQUERY(server_.hMysql, std::string(kUnlockTables), static_cast<int>(kUnlockTables.size()));
+  }
+  RestoreRun(const RestoreRun&) = delete;
+  RestoreRun& operator=(const RestoreRun&) = delete;
+
+  // Reads the file and handles its lines; true unless the restore was cancelled.
+  bool Run() {
+    progress_(1);
+    const std::string content = K_READFILE(file_);
+    if (!progress_.Cancelled()) {
+      HandleLines(content);
+      ReleaseLocks();
+      if (!progress_.Cancelled()) ReportCutShort();
+    }
+    const bool cancelled = progress_.Cancelled();
+    progress_(cancelled ? 0 : 4);
+    return !cancelled;
+  }
+
+ private:
+  // Handles the lines of `content` in order until the cancel flag is found set.
+  void HandleLines(std::string_view content) {
+    const std::int64_t count = LineCount(content);
+    std::size_t start = 0;
+    for (std::int64_t position = 1; position <= count && !progress_.Cancelled(); ++position) {
+      const std::size_t end = std::min(content.find(kDumpLineEnd, start), content.size());
+      progress_(3, table_, count, position);
+      HandleLine(content.substr(start, end - start), position);
+      start = end + kDumpLineEnd.size();
+    }
+  }
+
+  // Releases the table locks that a LOCK TABLES line took when no UNLOCK TABLES line
+  // followed it (the dump stopped inside a block, or the restore was cancelled there).
+  void ReleaseLocks() {
+    if (locked_) server_.RunStatement(std::string(kUnlockTables));
+    locked_ = false;
+  }
+
+  // Reports a dump that ends before its last table block did (9020).
+  void ReportCutShort() {
+    if (!inBlock_ && blocksEnded_ >= tablesListed_) return;
+    const std::string where = inBlock_ ? "inside the block of table " + table_ : "after the block of table " + table_;
+    server_.ReportInternal(kErrFile, file_ + " is cut short: it ends at line " + std::to_string(lastTextLine_) + ", " +
+                                         where + "; " + std::to_string(statementsRun_) + " statements ran");
+  }
+
+  void HandleLine(std::string_view line, std::int64_t position) {
+    if (!WithoutLeadingBlanks(line).empty()) lastTextLine_ = position;
+    if (line.ends_with(';')) line.remove_suffix(1);
+    const std::string_view start = WithoutLeadingBlanks(line);
+    if (start.starts_with(detail::kDumpCreateDatabase)) {
+      RunLine(line, position);
+      server_.SelectDB(DatabaseNameOf(start));
+    } else if (IsStatementLine(start)) {
+      RunLine(line, position);
+    } else {
+      TrackMarker(MarkerText(line));
+    }
+  }
+
+  void RunLine(std::string_view statement, std::int64_t position) {
+    if (!server_.RunStatement(Value(statement), "line " + std::to_string(position) + " of " + file_)) return;
+    ++statementsRun_;
+    const std::string_view start = WithoutLeadingBlanks(statement);
+    if (start.starts_with("LOCK TABLES")) locked_ = true;
+    if (start.starts_with(kUnlockTables)) locked_ = false;
+  }
+
+  void TrackMarker(std::string_view marker) {
+    if (marker.starts_with(detail::kDumpTableMarker)) {
+      ++tablesListed_;
+    } else if (marker.starts_with(detail::kDumpBeginMarker)) {
+      table_ = std::string(marker.substr(detail::kDumpBeginMarker.size()));
+      inBlock_ = true;
+    } else if (marker.starts_with(detail::kDumpEndMarker)) {
+      ++blocksEnded_;
+      inBlock_ = false;
+    }
+  }
+
+  TKestrelSrv& server_;
+  const std::string& file_;
+  const detail::DumpProgress progress_;
+  std::string table_;
+  bool inBlock_ = false;
+  bool locked_ = false;
+  std::int64_t tablesListed_ = 0;
+  std::int64_t blocksEnded_ = 0;
+  std::int64_t statementsRun_ = 0;
+  std::int64_t lastTextLine_ = 0;
+};
+
+}  // namespace
+
+bool TKestrelSrv::Restore(const Value& cFile, Cell lCancel, const Value& bOnRestore) {
+  if (!bOnRestore.IsNil()) this->bOnRestore = bOnRestore;
+  if (lCancel.Get().IsNil()) lCancel.Set(false);
+  const std::string& file = cFile.AsText();
+  if (!detail::FileExists(file)) {
+    ReportInternal(kErrFile, file);
+    return false;
+  }
+  const detail::ReconnectPause pause(*this);
+  return RestoreRun(*this, file, lCancel, this->bOnRestore).Run();
+}
+
+}  // namespace kestrel

@@ -1,0 +1,82 @@
+#include "export/tkestexp_run.hpp"
+
+#include <utility>
+
+#include "kestrel/error_codes.hpp"
+#include "kestrel/sql_values.hpp"
+#include "kestrel/tkestsrv.hpp"
+
+namespace kestrel::detail {
+
+namespace {
+
+// Step 2: the facade's names, or every result column in result order (their positions
+// known without a lookup).
+std::vector<ExportColumn> ColumnList(const Value& aColumns, TKestrelQry& query) {
+  std::vector<ExportColumn> columns;
+  if (aColumns.IsArray() && !aColumns.AsArray().Empty()) {
+    columns.reserve(aColumns.AsArray().Len());
+    for (const Value& name : aColumns.AsArray()) columns.push_back({name, 0, Value()});
+    for (ExportColumn& column : columns) column.position = query.FieldPos(column.name);
+  } else if (query.aStructure.IsArray()) {
+    std::int64_t position = 0;
+    for (const Value& description : query.aStructure.AsArray()) {
+      const Value name = description.IsArray() ? description.AsArray().At(1) : Value();
+      columns.push_back({name, ++position, Value()});
+    }
+  }
+  return columns;
+}
+
+// Step 3: one picture per column, from the facade's array fitted to the column list.
+void FitPictures(const Value& aPictures, std::vector<ExportColumn>& columns) {
+  if (!aPictures.IsArray()) return;
+  Array pictures = aPictures.AsArray();
+  if (pictures.Len() != columns.size()) pictures.Resize(columns.size());
+  for (std::size_t i = 0; i < columns.size(); ++i) columns[i].picture = pictures[i + 1];
+}
+
+}  // namespace
+
+std::optional<ExportRun> ExportRun::Begin(const TKestrelExport& exporter, bool withPictures) {
+  std::shared_ptr<TKestrelExport> main = exporter.Main();
+  if (!main || !main->oQuery) return std::nullopt;
+  ExportRun run{main, main->oQuery, {}, main->bOnRow, main->bOnStart, main->bOnEnd};
+  run.columns = ColumnList(main->aColumns, *run.query);
+  if (withPictures) FitPictures(main->aPictures, run.columns);
+  return run;
+}
+
+std::string ExportRun::FormattedValue(const ExportColumn& column) const {
+  if (column.position == 0) return std::string();
+  return CLIP2STR(query->FieldGet(column.name), column.picture);
+}
+
+void ReportThrough(const std::shared_ptr<TKestrelQry>& query, int code, const Value& cExtra) {
+  if (query && query->oServer) {
+    query->oServer->ReportInternal(code, cExtra);
+  } else {
+    KESTREL_DEFERROR(nullptr, code, true, cExtra);
+  }
+}
+
+RunOutput::RunOutput(TKestrelExport& exporter, const std::shared_ptr<TKestrelQry>& query, const Value& cFileName,
+                     ExportFile::Mode mode)
+    : exporter_(exporter) {
+  exporter_.hFile = Value();
+  std::string failure;
+  std::unique_ptr<ExportFile> file = ExportFile::Open(cFileName.AsText(), mode, failure);
+  if (!file) {
+    ReportThrough(query, kErrExportFile, failure);
+    return;
+  }
+  held_ = FileHandle(std::move(file));
+  exporter_.hFile = held_;
+}
+
+RunOutput::~RunOutput() {
+  if (ExportFile* file = OpenExportFile(held_)) file->Close();
+  if (!held_.IsNil() && exporter_.hFile == held_) exporter_.hFile = Value();
+}
+
+}  // namespace kestrel::detail

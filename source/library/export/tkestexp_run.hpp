@@ -1,0 +1,68 @@
+// The common export run: what every exporter's Export takes from its facade before it
+// writes, and the output file it holds for the length of the run. Internal to the export
+// module; see include/kestrel/tkestexp.hpp for the steps.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kestrel/tkestexp.hpp"
+#include "kestrel/tkestqry.hpp"
+#include "kestrel/value.hpp"
+#include "export/tkestexp_file.hpp"
+
+namespace kestrel::detail {
+
+// One column of the run's column list.
+struct ExportColumn {
+  Value name;                 // as the list holds it
+  std::int64_t position = 0;  // the result column FieldPos found; 0 when none (reported)
+  Value picture;              // the column's picture (nil: none; the SQL script takes none)
+};
+
+// What a run reads from the facade (steps 1 to 3 of the common run).
+struct ExportRun {
+  std::shared_ptr<TKestrelExport> main;  // the facade, held for the length of the run
+  std::shared_ptr<TKestrelQry> query;
+  std::vector<ExportColumn> columns;
+  Closure onRow;
+  Closure onStart;
+  Closure onEnd;
+
+  // The run of `exporter`: nullopt when it has no facade or the facade has no query (the
+  // run then does nothing). Each name is looked up once (FieldPos reports 9012 for a name
+  // that is no column). With `withPictures` the facade's pictures are fitted to the column
+  // list (resizing the facade's own array when it is one).
+  static std::optional<ExportRun> Begin(const TKestrelExport& exporter, bool withPictures);
+
+  // The value of `column` in the query's current row buffer, formatted by CLIP2STR with
+  // its picture; "" for a name that is no column.
+  std::string FormattedValue(const ExportColumn& column) const;
+};
+
+// Reports the internal `code` with `cExtra` through `query`'s server; through
+// KESTREL_DEFERROR without a server when there is no query.
+void ReportThrough(const std::shared_ptr<TKestrelQry>& query, int code, const Value& cExtra = {});
+
+// The output file of one run, held in `exporter.hFile` from the constructor on. The
+// constructor opens the file named `cFileName` (a failure is reported through `query`'s
+// server, 9041, and the run goes on without a file). The exporter closes it at the end of
+// the run with its Close(); when the run is left before that (a report broke out), the
+// destructor closes it quietly and sets `hFile` to nil.
+class RunOutput {
+ public:
+  RunOutput(TKestrelExport& exporter, const std::shared_ptr<TKestrelQry>& query, const Value& cFileName,
+            ExportFile::Mode mode);
+  ~RunOutput();
+  RunOutput(const RunOutput&) = delete;
+  RunOutput& operator=(const RunOutput&) = delete;
+
+ private:
+  TKestrelExport& exporter_;
+  Value held_;  // the handle put into hFile; nil when the file could not be opened
+};
+
+}  // namespace kestrel::detail

@@ -1,0 +1,201 @@
+#include "query/query_state.hpp"
+
+#include <utility>
+
+#include "kestrel/library_settings.hpp"
+#include "kestrel/text.hpp"
+#include "kestrel/tkestqry.hpp"
+#include "kestrel/tkestsrv.hpp"
+
+namespace kestrel::detail {
+
+QueryState::QueryState(TKestrelQry& query) : query_(query), row_(*this, query.hRow), oldRow_(*this, query.hOldRow) {}
+
+QueryState::~QueryState() {
+  // The query goes: a deferred buffer that a caller holds is filled while the row is here.
+  Settle(row_);
+  Settle(oldRow_);
+  if (row_.deferred) row_.deferred->Cancel();
+  if (oldRow_.deferred) oldRow_.deferred->Cancel();
+}
+
+void QueryState::Report(int code) const {
+  query_.oServer->ReportInternal(code);
+}
+
+std::int64_t QueryState::FieldToNum(const Value& uField) const {
+  return uField.IsText() ? query_.FieldPos(uField) : uField.AsNumber().AsInt();
+}
+
+const ColumnPlan* QueryState::Column(std::int64_t position) const {
+  if (position < 1 || position > static_cast<std::int64_t>(columns_.size())) return nullptr;
+  return &columns_[static_cast<std::size_t>(position - 1)];
+}
+
+std::int64_t QueryState::ColumnPosition(std::string_view name) const {
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    if (EqualsNoCase(columns_[i].name, name)) return static_cast<std::int64_t>(i) + 1;
+  }
+  return 0;
+}
+
+Value QueryState::Convert(const ColumnPlan& column, const Value& value) const {
+  Value converted;
+  ConvertInto(column, value, K_SETPADRIGHT(), converted);
+  return converted;
+}
+
+bool QueryState::FetchedIsNull(std::int64_t position) const {
+  const std::vector<bool>& isNull = fetched_.isNull;
+  return position >= 1 && position <= static_cast<std::int64_t>(isNull.size()) &&
+         isNull[static_cast<std::size_t>(position - 1)];
+}
+
+void QueryState::PutRow(const ColumnPlan& column, Value value) {
+  Own(row_);
+  query_.hRow.Set(column.key, std::move(value));
+}
+
+void QueryState::PutOldRow(const ColumnPlan& column, Value value) {
+  Own(oldRow_);
+  query_.hOldRow.Set(column.key, std::move(value));
+}
+
+void QueryState::PutBoth(const ColumnPlan& column, const Value& value) {
+  PutRow(column, value);
+  PutOldRow(column, value);
+}
+
+void QueryState::Plan(const Array& aStructure, const std::vector<result_access::ColumnCharset>& charsets) {
+  ResolveAll();
+  ++storedResults_;
+  columns_ = PlanColumns(aStructure, charsets);
+  const std::size_t count = columns_.size();
+  lastOfKey_.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    lastOfKey_[i] = i;
+    for (std::size_t j = i + 1; j < count; ++j) {
+      if (columns_[j].key == columns_[i].key) lastOfKey_[i] = j;
+    }
+  }
+  row_.slots.assign(count, Hash::npos);
+  oldRow_.slots.assign(count, Hash::npos);
+  converted_.assign(count, Value());
+  convertedAs_.assign(count, 0);
+  ++generation_;
+}
+
+std::size_t QueryState::SlotOf(Hash& buffer, std::vector<std::size_t>& slots, std::size_t column, bool add) {
+  const std::string& key = columns_[column].key;
+  std::size_t& slot = slots[column];
+  slot = buffer.IndexOf(key, slot);
+  if (slot == Hash::npos && add) slot = buffer.Put(key, Value());
+  return slot;
+}
+
+const Value& QueryState::Converted(std::size_t column, bool pad) {
+  const std::uint64_t stamp = generation_ * 2 + (pad ? 1 : 0);
+  if (convertedAs_[column] != stamp) {
+    ConvertInto(columns_[column], fetched_.values.At(static_cast<std::int64_t>(column) + 1), pad, converted_[column]);
+    convertedAs_[column] = stamp;
+  }
+  return converted_[column];
+}
+
+void QueryState::FillBuffer(Hash& hash, std::vector<std::size_t>& slots) {
+  for (std::size_t i = 0; i < columns_.size(); ++i) hash.ValueAt(SlotOf(hash, slots, i, true)) = Converted(i, padAtRead_);
+}
+
+void QueryState::Settle(Buffer& buffer) {
+  if (!buffer.deferred) return;
+  Hash& deferred = *buffer.deferred;
+  if (deferred.Deferred()) {
+    const bool isMember = deferred == buffer.member;
+    if (deferred.UseCount() > (isMember ? 2 : 1)) {
+      deferred.Resolve();
+    } else if (isMember) {
+      return;
+    } else {
+      deferred.Cancel();
+    }
+  }
+  buffer.deferred.reset();
+}
+
+void QueryState::ResolveAll() {
+  for (Buffer* buffer : {&row_, &oldRow_}) {
+    if (buffer->deferred) buffer->deferred->Resolve();
+    buffer->deferred.reset();
+  }
+}
+
+void QueryState::Defer(Buffer& buffer) {
+  if (buffer.MemberDeferred()) return;  // it fills from whatever row is current
+  buffer.deferred.reset();
+  Unshare(buffer.member);
+  for (std::size_t i = 0; i < columns_.size(); ++i) SlotOf(buffer.member, buffer.slots, i, true);
+  buffer.member.Defer(&buffer.filler);
+  buffer.deferred = buffer.member;
+}
+
+void QueryState::Own(Buffer& buffer) {
+  if (buffer.deferred && *buffer.deferred == buffer.member) {
+    buffer.member.Resolve();
+    buffer.deferred.reset();
+  }
+  Unshare(buffer.member);
+}
+
+void QueryState::ReadRow(std::uint64_t row, bool pad) {
+  Settle(row_);
+  Settle(oldRow_);
+  // The fetched row is refilled in place only while no caller holds the array handed out
+  // as aRowOriginal.
+  query_.aRowOriginal = Value();
+  std::optional<Array> held;
+  if (fetched_.values.UseCount() > 1) held = std::exchange(fetched_.values, Array());
+  buffersHoldFetchedRow_ = result_access::FetchRowWithNulls(query_.hResult, row, fetched_);
+  if (!buffersHoldFetchedRow_) {
+    if (held) fetched_.values = *held;  // still the row a deferred buffer fills from
+    query_.aRowOriginal = Array::OfLength(static_cast<std::size_t>(query_.nFCount));
+    return;
+  }
+  query_.aRowOriginal = fetched_.values;
+  ++generation_;
+  padAtRead_ = pad;
+  Defer(row_);
+  Defer(oldRow_);
+}
+
+Value QueryState::FetchedField(std::int64_t position) {
+  const auto column = static_cast<std::size_t>(position - 1);
+  const Value& original = query_.aRowOriginal;
+  if (!original.IsArray()) return Value();
+  const bool pad = K_SETPADRIGHT();
+  if (original.AsArray() == fetched_.values) return Converted(column, pad);
+  Value converted;
+  ConvertInto(columns_[column], original.AsArray().At(position), pad, converted);
+  return converted;
+}
+
+bool QueryState::HeldField(std::int64_t position, Value& out) {
+  const auto column = static_cast<std::size_t>(position - 1);
+  const bool pad = K_SETPADRIGHT();
+  if (row_.MemberDeferred()) {
+    // What the fill will write under the column's key: the last column of that key.
+    const std::size_t source = lastOfKey_[column];
+    const Value& held = Converted(source, padAtRead_);
+    if (source == column && pad == padAtRead_) {
+      out = held;
+    } else {
+      ConvertInto(columns_[column], held, pad, out);
+    }
+    return true;
+  }
+  const std::size_t slot = SlotOf(query_.hRow, row_.slots, column, false);
+  if (slot == Hash::npos) return false;
+  ConvertInto(columns_[column], query_.hRow.ValueAt(slot), pad, out);
+  return true;
+}
+
+}  // namespace kestrel::detail

@@ -1,0 +1,211 @@
+// QueryState: the state of a query that its internal units share, and the narrow interface
+// through which they reach it.
+//
+// TKestrelQry (kestrel/tkestqry.hpp) is the façade and the manual: its public methods say
+// what each operation does, and forward the work to internal units, each in files of its
+// own that reach the query only through a QueryState:
+//
+//   row reader  loading, positioning, conversion into the buffers, field access
+//               (tkestqry_load.cpp, tkestqry_navigation.cpp, tkestqry_fields.cpp)
+//   row copies  row objects, FillArray, FillHRow (tkestqry_rows.cpp, tkestrow.cpp)
+//   editing     blank rows, saving, deleting, undoing
+//   search      finding, locating and seeking rows
+//   paging      pages of a LIMIT over the whole result
+//
+// A unit is a set of functions in kestrel::detail that take the query's QueryState (for
+// example `bool Save(QueryState& state)`); the façade's method calls it with State(). A
+// unit uses:
+//   - Query(): the façade, for its public members (clauses, counts, flags, callbacks,
+//     `hResult`, `oServer`, `oRow`) and its public methods (GetRow, Skip, GoTo, FieldGet,
+//     FieldPut, ...): moves and field access go through them, so the cursor rules, the
+//     callbacks and the reports stay in one place;
+//   - Report(code): an internal error code reported through the query's server;
+//   - FieldToNum(uField): a column given by name or position as its position;
+//   - Columns(), Column(position), ColumnPosition(name): the plans of the loaded result's
+//     columns (name, buffer key, type letter, widths in characters, default);
+//   - Convert(): a value converted for a column, as VerifyValue does;
+//   - FetchedIsNull(position): whether the current row's value was SQL NULL (the fetched
+//     texts hand NULL over as ""), for row identity;
+//   - PutRow, PutOldRow, PutBoth: writes into the row buffers that never change a hash a
+//     caller holds;
+//   - Fetched(), BuffersHoldFetchedRow(), MarkBuffersBlank(): which stored row the buffers
+//     came from, for row identity;
+//   - StoredResults(): how many results the query has stored, to tell whether a load did.
+// Beyond these, OwnLimit() belongs to the paging unit; the rest belongs to the row reader.
+//
+// Internal to the library; not thread-safe (one query, one thread). The state lives as long
+// as its query and refers to it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "result_access.hpp"
+#include "query/tkestqry_columns.hpp"
+#include "kestrel/value.hpp"
+
+namespace kestrel {
+class TKestrelQry;
+}
+
+namespace kestrel::detail {
+
+class QueryState {
+ public:
+  explicit QueryState(TKestrelQry& query);
+  QueryState(const QueryState&) = delete;
+  QueryState& operator=(const QueryState&) = delete;
+
+  // ---- For every unit ------------------------------------------------------------------
+
+  // The façade.
+  TKestrelQry& Query() const { return query_; }
+
+  // Sets the server's `nInternalError` to `code` and calls its CheckError() (which may
+  // reconnect and refresh the query, or break out through the error handler).
+  void Report(int code) const;
+
+  // The position of a column given as `uField`: a text is a name, found by the query's
+  // FieldPos (which reports 9012 and gives 0 for a name that no column has); any other
+  // value is read as a number (nil and other kinds give 0).
+  std::int64_t FieldToNum(const Value& uField) const;
+
+  // The plans of the loaded result's columns, in result order; empty before a load.
+  const std::vector<ColumnPlan>& Columns() const { return columns_; }
+
+  // The plan of column `position` (1-based); nullptr outside 1 to the column count.
+  const ColumnPlan* Column(std::int64_t position) const;
+
+  // The position of the first column whose name equals `name` once its letters A to Z
+  // are lower-cased (blanks count); 0 when none does. Reports nothing.
+  std::int64_t ColumnPosition(std::string_view name) const;
+
+  // `value` converted for `column` by its type letter, padded while K_SETPADRIGHT() is on
+  // (see TKestrelQry::VerifyValue).
+  Value Convert(const ColumnPlan& column, const Value& value) const;
+
+  // True when the current row's value of column `position` was SQL NULL; false outside
+  // the columns and before a row was read.
+  bool FetchedIsNull(std::int64_t position) const;
+
+  // The row read last as fetched, SQL NULLs marked: the stored row that the buffers were
+  // filled from, while BuffersHoldFetchedRow().
+  const result_access::NullMarkedRow& Fetched() const { return fetched_; }
+
+  // True while the buffers were last filled by a row read (not by a blank row, and not
+  // after a read that found no row).
+  bool BuffersHoldFetchedRow() const { return buffersHoldFetchedRow_; }
+
+  // The buffers now hold a row of the library's own making (a blank row).
+  void MarkBuffersBlank() { buffersHoldFetchedRow_ = false; }
+
+  // Store `value` under `column`'s key in `hRow`, in `hOldRow`, or in both. A buffer that a
+  // caller holds a copy of is replaced by a hash of the query's own first.
+  void PutRow(const ColumnPlan& column, Value value);
+  void PutOldRow(const ColumnPlan& column, Value value);
+  void PutBoth(const ColumnPlan& column, const Value& value);
+
+  // How many results the query has stored since it was made; a load that stored none (a
+  // failed statement, one without a result set) leaves the count as it was.
+  std::uint64_t StoredResults() const { return storedResults_; }
+
+  // ---- The paging unit's own -------------------------------------------------------------
+
+  // The query's own LIMIT text while the page LIMIT stands in `cLimit`; empty while paging
+  // has not replaced it (before the first SetPages, and once it was given back).
+  std::optional<Value>& OwnLimit() { return ownLimit_; }
+
+  // ---- The row reader's own -------------------------------------------------------------
+  //
+  // A row read converts nothing: both buffers are marked for a deferred fill (Hash::Defer)
+  // from the fetched row, and each column is converted when it is first read, once per row.
+  // Every read of `hRow`, `hOldRow` and `aRowOriginal` sees what converting the whole row
+  // at the read gives: a buffer is filled at its first access, and one that a caller holds
+  // is filled before the query moves on, so it keeps its row.
+
+  ~QueryState();
+
+  // Plans the columns of a newly stored result and counts it as stored; deferred buffers
+  // are filled first, with the columns and row they were deferred for.
+  void Plan(const Array& aStructure, const std::vector<result_access::ColumnCharset>& charsets);
+
+  // Fetches the 0-based row `row` of `hResult` into `aRowOriginal` and makes both buffers
+  // hold it converted (padded when `pad`). `aRowOriginal` becomes `nFCount` nils, and the
+  // buffers stay as they were, when there is no such row. An array or hash a caller holds
+  // is never refilled.
+  void ReadRow(std::uint64_t row, bool pad);
+
+  // FieldGet of column `position` (1 to the column count): the row as fetched, converted
+  // with the current pad setting.
+  Value FetchedField(std::int64_t position);
+
+  // FieldGet by name of column `position` (1 to the column count): what `hRow` holds under
+  // the column's key, converted by the column's type, into `out`; false when `hRow` lacks
+  // the key.
+  bool HeldField(std::int64_t position, Value& out);
+
+ private:
+  // Fills the values of one buffer from the current row.
+  class BufferFiller final : public Hash::Filler {
+   public:
+    BufferFiller(QueryState& state, std::vector<std::size_t>& slots) : state_(state), slots_(slots) {}
+    void Fill(Hash& hash) override { state_.FillBuffer(hash, slots_); }
+
+   private:
+    QueryState& state_;
+    std::vector<std::size_t>& slots_;
+  };
+
+  // One buffer of the query (`hRow` or `hOldRow`) and the hash this state deferred last.
+  struct Buffer {
+    Hash& member;
+    std::vector<std::size_t> slots;  // per column, its entry's index in the buffer
+    BufferFiller filler;
+    std::optional<Hash> deferred;    // the hash whose fill this state deferred last
+
+    Buffer(QueryState& state, Hash& buffer) : member(buffer), filler(state, slots) {}
+    // True when the query's buffer is still waiting for its fill from this state.
+    bool MemberDeferred() const { return deferred && *deferred == member && member.Deferred(); }
+  };
+
+  // The index of `column`'s key in `buffer`, found again only when the remembered one no
+  // longer holds it; the key is added with nil when `buffer` lacks it and `add` is true,
+  // else npos.
+  std::size_t SlotOf(Hash& buffer, std::vector<std::size_t>& slots, std::size_t column, bool add);
+
+  // The current row's value of `column` converted (padded when `pad`), converted at most
+  // once per row and pad setting.
+  const Value& Converted(std::size_t column, bool pad);
+
+  // Writes the current row's converted values into `hash`, in column order.
+  void FillBuffer(Hash& hash, std::vector<std::size_t>& slots);
+
+  // Before the row changes: a deferred hash that a caller holds is filled now; one that
+  // only the query holds stays deferred; any other is dropped.
+  void Settle(Buffer& buffer);
+  // Fills every hash still deferred, wherever it is held.
+  void ResolveAll();
+  // After a row read: the buffer becomes a hash of the query's own, deferred to this row.
+  void Defer(Buffer& buffer);
+  // Before a write into the buffer: it is filled and becomes a hash of the query's own.
+  void Own(Buffer& buffer);
+
+  TKestrelQry& query_;
+  std::vector<ColumnPlan> columns_;
+  std::vector<std::size_t> lastOfKey_;    // per column, the last column sharing its key
+  Buffer row_;                            // hRow
+  Buffer oldRow_;                         // hOldRow
+  result_access::NullMarkedRow fetched_;  // the row read last; its values are aRowOriginal
+  bool buffersHoldFetchedRow_ = false;
+  std::uint64_t generation_ = 0;          // counts the rows read
+  bool padAtRead_ = false;                // the pad setting at the last row read
+  std::vector<Value> converted_;          // per column, its converted value
+  std::vector<std::uint64_t> convertedAs_;  // per column, 2 * generation + pad of that value
+  std::uint64_t storedResults_ = 0;       // results stored so far
+  std::optional<Value> ownLimit_;         // the query's own LIMIT while paging replaces it
+};
+
+}  // namespace kestrel::detail

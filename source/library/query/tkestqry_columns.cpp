@@ -1,0 +1,131 @@
+#include "query/tkestqry_columns.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "kestrel/date_format.hpp"
+#include "kestrel/number_text.hpp"
+#include "kestrel/sql_values.hpp"
+#include "kestrel/text.hpp"
+
+namespace kestrel::detail {
+
+namespace {
+
+constexpr std::int64_t kMaxPadWidth = 65535;
+constexpr std::int64_t kBitTypeCode = 16;
+
+// The unsigned big-endian number that the raw bytes of a BIT value hold.
+Number BitNumber(std::string_view bytes) {
+  std::uint64_t value = 0;
+  for (unsigned char byte : bytes) value = (value << 8) | byte;
+  if (value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+    return Number::Integer(static_cast<std::int64_t>(value));
+  }
+  return Number::Real(static_cast<double>(value), 0);
+}
+
+// The length of `text` in characters: its code points when it is UTF-8, else its bytes.
+std::size_t CharacterLength(std::string_view text, bool utf8) {
+  if (!utf8) return text.size();
+  std::size_t count = 0;
+  for (unsigned char byte : text) count += (byte & 0xC0) != 0x80;
+  return count;
+}
+
+// Copies `text` into `out`, reusing the storage of a text `out` already holds, and pads it
+// with blanks to `width` characters.
+void AssignPadded(std::string_view text, std::size_t width, bool utf8, Value& out) {
+  if (!out.IsText()) out = std::string();
+  std::string& target = out.Text();
+  const std::size_t length = CharacterLength(text, utf8);
+  const std::size_t blanks = length < width ? width - length : 0;
+  target.clear();
+  target.reserve(text.size() + blanks);
+  target.append(text);
+  target.append(blanks, ' ');
+}
+
+// A byte length of a description (a signed 32-bit number) in characters of
+// `bytesPerCharacter` bytes, as a signed 32-bit number again.
+std::int64_t CharacterWidth(const Value& bytes, unsigned bytesPerCharacter) {
+  const auto length = static_cast<std::uint32_t>(bytes.AsNumber().AsInt());
+  return static_cast<std::int32_t>(length / std::max(1u, bytesPerCharacter));
+}
+
+Number NumericValue(const ColumnPlan& column, const Value& text) {
+  return column.bit ? BitNumber(text.AsText()) : Val(text.AsText());
+}
+
+Number DefaultNumber(const ColumnPlan& column) { return Val(column.defaultValue.AsText()); }
+
+}  // namespace
+
+std::vector<ColumnPlan> PlanColumns(const Array& aStructure,
+                                    const std::vector<result_access::ColumnCharset>& charsets) {
+  std::vector<ColumnPlan> columns;
+  columns.reserve(aStructure.Len());
+  for (const Value& description : aStructure) {
+    const Array& element = description.AsArray();
+    const result_access::ColumnCharset charset =
+        columns.size() < charsets.size() ? charsets[columns.size()] : result_access::ColumnCharset();
+    ColumnPlan column;
+    column.name = element[1].AsText();
+    column.key = "_" + column.name;
+    column.defaultValue = element[3];
+    column.bit = element[4].AsNumber().AsInt() == kBitTypeCode;
+    column.utf8 = charset.utf8;
+    column.width = CharacterWidth(element[5], charset.bytesPerCharacter);
+    const std::int64_t widest = CharacterWidth(element[6], charset.bytesPerCharacter);
+    column.padWidth = static_cast<std::size_t>(std::clamp<std::int64_t>(std::max(column.width, widest), 0, kMaxPadWidth));
+    const std::string& letter = element[9].AsText();
+    column.letter = letter.empty() ? 'U' : letter.front();
+    columns.push_back(std::move(column));
+  }
+  return columns;
+}
+
+void ConvertInto(const ColumnPlan& column, const Value& value, bool pad, Value& out) {
+  switch (column.letter) {
+    case 'L':
+      if (value.IsNil()) {
+        out = DefaultNumber(column) != Number();
+      } else {
+        out = value.IsLogical() ? value.AsLogical() : (value.IsText() && NumericValue(column, value) != Number());
+      }
+      break;
+    case 'N':
+      if (value.IsNil()) {
+        out = DefaultNumber(column);
+      } else {
+        out = value.IsNumber() ? value.AsNumber() : (value.IsText() ? NumericValue(column, value) : Number());
+      }
+      break;
+    case 'D':
+      if (IsEmpty(value)) {
+        out = SQLDATE2CLIP(column.defaultValue);
+      } else {
+        out = value.IsDate() ? value.AsDate() : IsoToDate(value.AsText());
+      }
+      break;
+    case 'M': out = value.IsNil() ? Value("") : value; break;
+    case 'C':
+    case 'T': {
+      const Value& source = value.IsNil() ? column.defaultValue : value;
+      if (source.IsText()) {
+        AssignPadded(source.AsText(), pad ? column.padWidth : 0, column.utf8, out);
+      } else {
+        out = source;
+      }
+      break;
+    }
+    default: out = Value(); break;
+  }
+}
+
+void Unshare(Hash& buffer) {
+  if (buffer.UseCount() > 1) buffer = buffer.DeepCopy();
+}
+
+}  // namespace kestrel::detail

@@ -1,0 +1,114 @@
+// TKestrelSrv: statement lists (MultiQuery) and script files (ExecuteScript).
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "kestrel/binding.hpp"
+#include "kestrel/error.hpp"
+#include "kestrel/error_codes.hpp"
+#include "kestrel/text.hpp"
+#include "kestrel/tkestsrv.hpp"
+
+namespace kestrel {
+
+namespace {
+
+// `text` with every carriage return that a line feed follows removed together with that
+// line feed; lone carriage returns and line feeds stay.
+std::string WithoutCrLf(std::string_view text) {
+  std::string joined;
+  joined.reserve(text.size());
+  std::size_t start = 0;
+  for (std::size_t pair = text.find("\r\n"); pair != std::string_view::npos; pair = text.find("\r\n", start)) {
+    joined.append(text, start, pair - start);
+    start = pair + 2;
+  }
+  joined.append(text, start);
+  return joined;
+}
+
+// The pieces of a script between its semicolons: n semicolons give n + 1 pieces.
+Array ScriptPieces(std::string_view script) {
+  Array pieces;
+  for (std::size_t start = 0;;) {
+    const std::size_t semicolon = script.find(';', start);
+    if (semicolon == std::string_view::npos) {
+      pieces.Append(std::string(script.substr(start)));
+      return pieces;
+    }
+    pieces.Append(std::string(script.substr(start, semicolon - start)));
+    start = semicolon + 1;
+  }
+}
+
+// True when `name` names an existing file. A name holding a NUL byte names none (the
+// system would read it cut at that byte).
+bool FileExists(const std::string& name) {
+  if (name.find('\0') != std::string::npos) return false;
+  std::error_code error;
+  return std::filesystem::exists(name, error);
+}
+
+}  // namespace
+
+bool TKestrelSrv::MultiQuery(const Value& aSql, const Value& lTransaction, const Value& bOnMultiQry) {
+  const bool inTransaction = lTransaction.IsNil() || lTransaction.AsLogical();
+  if (!bOnMultiQry.IsNil()) this->bOnMultiQry = bOnMultiQry;
+  const Value callback = this->bOnMultiQry;
+  if (!aSql.IsArray() || aSql.AsArray().Empty()) {
+    ReportInternal(kErrEmptyStatementList);
+    return false;
+  }
+  Value current;
+  bool completed = false;
+  try {
+    Protect([&] { completed = RunStatementList(aSql.AsArray(), inTransaction, callback, current); },
+            [](const Error&) {});
+  } catch (...) {
+    RollBack();  // an exception of the caller's own leaves no transaction open
+    throw;
+  }
+  if (completed) return true;
+  RecoverStatementList(current);
+  return false;
+}
+
+bool TKestrelSrv::RunStatementList(Array list, bool inTransaction, const Value& callback, Value& current) {
+  const std::uint64_t lostBefore = lostConnections_;
+  if (inTransaction && !BeginTransaction()) return false;
+  const auto count = static_cast<std::int64_t>(list.Len()) - 1;
+  // The length is read again at each step: the callbacks may change the caller's array.
+  for (std::size_t position = 1; position <= list.Len(); ++position) {
+    current = list[position];
+    if (!current.IsText()) return false;
+    const Value statement(WithoutCrLf(current.AsText()));
+    list[position] = statement;
+    if (IsBlank(statement.AsText())) continue;
+    const bool ran = SqlQuery(statement);
+    if (lostConnections_ != lostBefore || (!ran && inTransaction)) return false;
+    if (callback.IsClosure()) {
+      callback.AsClosure().Call(Args{Value(static_cast<std::int64_t>(position)), Value(count)});
+    }
+  }
+  return !inTransaction || CommitTransaction();
+}
+
+void TKestrelSrv::RecoverStatementList(const Value& statement) {
+  RollBack();
+  ReportInternal(kErrStatementListFailed, statement);
+}
+
+Value TKestrelSrv::ExecuteScript(const Value& cFile, const Value& bOnMultiQry) {
+  if (IsEmpty(cFile)) return Value();
+  if (!cFile.IsText() || !FileExists(cFile.AsText())) {
+    ReportInternal(kErrFile);
+    return false;
+  }
+  MultiQuery(ScriptPieces(K_READFILE(cFile)), Value(), bOnMultiQry);
+  return Value();
+}
+
+}  // namespace kestrel

@@ -1,0 +1,549 @@
+// Backup: the dump file's layout, the values it holds, chunks, progress and cancelling,
+// the consistent read, and every failure path.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dump_test.hpp"
+#include "kestrel/error_codes.hpp"
+#include "kestrel/text.hpp"
+#include "server/statement_observer.hpp"
+
+namespace kestrel::testing {
+namespace {
+
+using Backup = DumpTest;
+
+const std::string kDashes(33, '-');
+
+// True when `text` is "hh:mm:ss" in digits.
+bool IsClockTime(std::string_view text) {
+  if (text.size() != 8 || text[2] != ':' || text[5] != ':') return false;
+  for (std::size_t i : {0, 1, 3, 4, 6, 7})
+    if (!IsDigit(text[i])) return false;
+  return true;
+}
+
+// The footer line's date and time ("<date> hh:mm:ss", the date without blanks) replaced
+// by "<when>"; any other line as it is.
+std::string NormalisedFooter(const std::string& line) {
+  constexpr std::string_view kFooter = "-- Dump completed on ";
+  if (!line.starts_with(kFooter)) return line;
+  const std::string_view when = std::string_view(line).substr(kFooter.size());
+  const std::size_t blank = when.find(' ');
+  if (blank == 0 || blank == std::string_view::npos || !IsClockTime(when.substr(blank + 1))) return line;
+  return std::string(kFooter) + "<when>";
+}
+
+// The leading numbers of the rows "(n,...)" or "(n)" of an INSERT line, in order.
+std::vector<int> RowIdsIn(const std::string& insert) {
+  std::vector<int> ids;
+  for (std::size_t open = insert.find('('); open != std::string::npos; open = insert.find('(', open + 1)) {
+    std::size_t end = open + 1;
+    while (end < insert.size() && IsDigit(insert[end])) ++end;
+    if (end > open + 1 && end < insert.size() && (insert[end] == ',' || insert[end] == ')'))
+      ids.push_back(std::stoi(insert.substr(open + 1, end - open - 1)));
+  }
+  return ids;
+}
+
+// The number of rows in an INSERT line of rows "(n,...)" without parentheses in values.
+std::size_t RowsIn(const std::string& insert) {
+  std::size_t rows = 0;
+  for (std::size_t at = insert.find(" VALUES ("); at != std::string::npos; at = insert.find("),(", at + 1)) ++rows;
+  return rows;
+}
+
+TEST_F(Backup, TwoTablesGiveTheDocumentedLayout) {
+  Sql("CREATE TABLE a (id INT PRIMARY KEY, name VARCHAR(10)); INSERT INTO a VALUES (1, 'x'), (2, 'y');"
+      "CREATE TABLE b (id INT)");
+  ReportRecorder recorder;
+  const auto server = Connect(recorder.Callback());
+  const Array tables{"A", "b"};
+  EXPECT_FALSE(server->Backup(tables, Path("dump.sql")));
+  EXPECT_TRUE(recorder.calls.empty());
+  EXPECT_EQ(tables[1], Value("a"));
+  EXPECT_EQ(tables[2], Value("b"));
+
+  std::vector<std::string> lines = Lines(ReadFile(Path("dump.sql")));
+  ASSERT_EQ(lines.size(), 34u);
+  lines[32] = NormalisedFooter(lines[32]);
+  const std::vector<std::string> expected = {"-- CLASS TKestrel, for Linux",
+                                             kDashes,
+                                             "",
+                                             "-- ** Table: A",
+                                             "-- ** Table: b",
+                                             "",
+                                             "",
+                                             "-- ** BEGIN a",
+                                             "",
+                                             "",
+                                             "--",
+                                             "-- Dumping data for table a",
+                                             "--",
+                                             "",
+                                             "",
+                                             "LOCK TABLES `a` WRITE;",
+                                             "INSERT INTO `a` (`id`,`name`) VALUES (1,'x'),(2,'y');",
+                                             "",
+                                             "UNLOCK TABLES;",
+                                             "",
+                                             "-- ** END a",
+                                             "",
+                                             "",
+                                             "",
+                                             "",
+                                             "-- ** BEGIN b",
+                                             "",
+                                             "UNLOCK TABLES;",
+                                             "",
+                                             "-- ** END b",
+                                             "",
+                                             "",
+                                             "-- Dump completed on <when>",
+                                             ""};
+  EXPECT_EQ(lines, expected);
+}
+
+TEST_F(Backup, TheStructureAddsTheDatabaseAndEachTablesDropAndCreate) {
+  Sql("CREATE TABLE a (id INT PRIMARY KEY); INSERT INTO a VALUES (1)");
+  const auto server = Connect();
+  const std::string create = server->CreateInfo("a");
+  EXPECT_FALSE(server->Backup(Array{"a"}, Path("dump.sql"), true, false, Value(), "-- mine", "-- end"));
+  const std::string dump = ReadFile(Path("dump.sql"));
+  const std::vector<std::string> lines = Lines(dump);
+  ASSERT_GE(lines.size(), 12u);
+  const std::vector<std::string> head(lines.begin(), lines.begin() + 10);
+  const std::vector<std::string> expected = {"-- mine",
+                                             "-- ** Table: a",
+                                             "",
+                                             "",
+                                             "-- ** Create database **",
+                                             "CREATE DATABASE IF NOT EXISTS `" + dbName() + "`;",
+                                             "",
+                                             "-- ** BEGIN a",
+                                             "DROP TABLE IF EXISTS `a`;",
+                                             create + ";"};
+  EXPECT_EQ(head, expected);
+  EXPECT_EQ(lines.back(), "-- end");  // the caller's footer, with nothing added
+  EXPECT_NE(create.find("`a`"), std::string::npos);
+}
+
+// Every kind of value the issue names; the restored copy must hold exactly the same.
+class RoundTrip : public DumpTest {
+ protected:
+  void CreateTableOfHardValues() {
+    Sql("CREATE TABLE r (id INT PRIMARY KEY, t VARCHAR(40), bl BLOB, bt BIT(8), ti TINYINT, bi BIGINT,"
+        " bu BIGINT UNSIGNED, de DECIMAL(30,10), db DOUBLE, fl FLOAT, d DATE, dt DATETIME(6), tm TIME,"
+        " e ENUM('a','b'), s SET('x','y'), u TEXT CHARACTER SET utf8mb4, l VARCHAR(10) CHARACTER SET latin1,"
+        " g INT AS (id * 2) VIRTUAL, h INT INVISIBLE)");
+    Sql("INSERT INTO r (id, t, bl, bt, ti, bi, bu, de, db, fl, d, dt, tm, e, s, u, l, h) VALUES"
+        " (1, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),"
+        " (2, '', X'', b'0', 0, 0, 0, 0, 0, 0, '0000-00-00', '0000-00-00 00:00:00', '00:00:00', 'a', '', '', '', 0),"
+        " (3, 'it''s \"q\" \\\\ back', X'00FF00FF', b'11111111', 2, -9223372036854775808, 18446744073709551615,"
+        "  12345678901234567890.0123456789, 1e300, 0.123456789, '2024-02-29', '2024-02-29 23:59:59.123456',"
+        "  '-838:59:59', 'b', 'x,y', _utf8mb4 X'F09F988020C3A9', _utf8mb4 X'C3A9', 7),"
+        " (4, CONCAT('a', CHAR(0), 'b', CHAR(13), CHAR(10), 'c'), X'0D0A5C27', b'1', -1, 9223372036854775807,"
+        "  1, -0.0000000001, 1e-300, -3.5, '1999-12-31', '1000-01-01 00:00:00.000001', '-00:00:01', NULL, 'y',"
+        "  'trailing  ', 'x', -7),"
+        " (5, 'trailing   ', X'FF', b'10', 127, -1, 0, -99999999999999999999.9999999999, 0.30000000000000004,"
+        "  3.4e38, '2000-01-01', '2038-01-19 03:14:07.999999', '838:59:59', 'a', 'x', CONCAT(CHAR(26), '\\\\'),"
+        "  '', NULL)");
+  }
+
+  std::string HexOf(const std::string& db) const {
+    return HexRows(db, "r",
+                   {"CAST(t AS CHAR)", "bl", "bt", "CAST(ti AS CHAR)", "CAST(bi AS CHAR)", "CAST(bu AS CHAR)",
+                    "CAST(de AS CHAR)", "CAST(db AS CHAR)", "CAST(CAST(fl AS DOUBLE) AS CHAR)", "CAST(d AS CHAR)",
+                    "CAST(dt AS CHAR)", "CAST(tm AS CHAR)", "CAST(e AS CHAR)", "CAST(s AS CHAR)", "CAST(u AS CHAR)",
+                    "l", "CAST(g AS CHAR)", "CAST(h AS CHAR)"});
+  }
+};
+
+TEST_F(RoundTrip, RestoreAndTheCommandLineClientGiveBackEveryValue) {
+  CreateTableOfHardValues();
+  ReportRecorder recorder;
+  const auto server = Connect(recorder.Callback());
+  ASSERT_FALSE(server->Backup(Array{"r"}, Path("dump.sql"), true));
+  const std::string dump = ReadFile(Path("dump.sql"));
+  for (const std::string& line : Lines(dump)) EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos);
+
+  const std::string restored = SideDatabase("restored");
+  const std::string replayed = SideDatabase("replayed");
+  const auto target = Connect(recorder.Callback());
+  ASSERT_TRUE(target->SelectDB(restored));
+  // The dump's CREATE DATABASE line names the source database: take it out so that the
+  // copies land in their own databases.
+  std::string copy;
+  for (const std::string& line : Lines(dump))
+    if (line.rfind("CREATE DATABASE", 0) != 0) copy += line + "\r\n";
+  WriteFile(Path("copy.sql"), copy);
+  EXPECT_TRUE(target->Restore(Path("copy.sql")));
+  RunSql(TestServer(), Account::Test, replayed, copy);
+  EXPECT_TRUE(recorder.calls.empty()) << recorder.calls.front().code << " " << recorder.calls.front().extra.AsText();
+
+  const std::string original = HexOf(dbName());
+  EXPECT_NE(original.find("NULL"), std::string::npos);
+  EXPECT_EQ(HexOf(restored), original);
+  EXPECT_EQ(HexOf(replayed), original);
+}
+
+TEST_F(RoundTrip, ValuesReadTheSameUnderEitherBackslashMode) {
+  CreateTableOfHardValues();
+  const std::string restored = SideDatabase("restored");
+  const auto source = Connect();
+  ASSERT_TRUE(source->SqlQuery("SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')"));
+  ASSERT_FALSE(source->Backup(Array{"r"}, Path("nbe.sql")));
+  const auto target = Connect();
+  ASSERT_TRUE(target->SelectDB(restored));
+  ASSERT_TRUE(target->SqlQuery("CREATE TABLE r LIKE `" + dbName() + "`.r"));
+  EXPECT_TRUE(target->Restore(Path("nbe.sql")));
+  EXPECT_EQ(HexOf(restored), HexOf(dbName()));
+
+  ASSERT_TRUE(source->SqlQuery("SET SESSION sql_mode = DEFAULT"));
+  ASSERT_FALSE(source->Backup(Array{"r"}, Path("default.sql")));
+  ASSERT_TRUE(target->SqlQuery("TRUNCATE TABLE r"));
+  ASSERT_TRUE(target->SqlQuery("SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')"));
+  EXPECT_TRUE(target->Restore(Path("default.sql")));
+  EXPECT_EQ(HexOf(restored), HexOf(dbName()));
+  EXPECT_EQ(InsertLines(ReadFile(Path("nbe.sql"))), InsertLines(ReadFile(Path("default.sql"))));
+}
+
+TEST_F(Backup, ChunksHoldAtMostTheStepAndProgressGivesTheirOffsets) {
+  Sql("CREATE TABLE big (id INT PRIMARY KEY); INSERT INTO big SELECT seq FROM seq_1_to_1200;"
+      "CREATE TABLE even (id INT PRIMARY KEY); INSERT INTO even SELECT seq FROM seq_1_to_1000");
+  const auto server = Connect();
+  struct Case {
+    Value step;
+    std::string table;
+    std::vector<std::size_t> rows;
+    std::vector<std::int64_t> offsets;
+  };
+  const std::vector<Case> cases = {
+      {500, "big", {500, 500, 200}, {0, 500, 1000, 1200}},   {500, "even", {500, 500}, {0, 500, 1000, 1000}},
+      {0, "big", {500, 500, 200}, {0, 500, 1000, 1200}},     {-3, "big", {500, 500, 200}, {0, 500, 1000, 1200}},
+      {"700", "big", {500, 500, 200}, {0, 500, 1000, 1200}}, {700, "big", {700, 500}, {0, 700, 1200}},
+  };
+  for (const Case& c : cases) {
+    ProgressLog log;
+    const std::string file = Path("chunks.sql");
+    ASSERT_FALSE(server->Backup(Array{c.table}, file, false, true, c.step, Value(), Value(), Cell(), log.Callback()));
+    std::vector<std::size_t> rows;
+    for (const std::string& insert : InsertLines(ReadFile(file))) rows.push_back(RowsIn(insert));
+    EXPECT_EQ(rows, c.rows) << c.table << " " << c.step.AsNumber().AsInt();
+    EXPECT_EQ(log.LastNumbers(4), c.offsets) << c.table;
+    EXPECT_EQ(log.Phases().front(), 1);
+    EXPECT_EQ(log.Phases().back(), 3);
+  }
+}
+
+TEST_F(Backup, AChunkOfLargeRowsGoesOnInFurtherLinesThatEachFitAPacket) {
+  Sql("CREATE TABLE big (id INT PRIMARY KEY, b LONGBLOB); INSERT INTO big SELECT seq, REPEAT(CHAR(seq), 400000) FROM "
+      "seq_1_to_8");
+  const auto server = Connect();
+  ProgressLog log;
+  ASSERT_FALSE(
+      server->Backup(Array{"big"}, Path("dump.sql"), false, false, Value(), Value(), Value(), Cell(), log.Callback()));
+  EXPECT_EQ(log.LastNumbers(4), (std::vector<std::int64_t>{0, 8}));
+  std::vector<std::size_t> rows;
+  for (const std::string& insert : InsertLines(ReadFile(Path("dump.sql")))) {
+    rows.push_back(RowsIn(insert));
+    EXPECT_LT(insert.size(), 2u << 20);
+  }
+  EXPECT_EQ(rows, (std::vector<std::size_t>{2, 2, 2, 2}));
+
+  const std::string copy = SideDatabase("copy");
+  SqlRoot("CREATE TABLE `" + copy + "`.big LIKE `" + dbName() + "`.big");
+  ASSERT_TRUE(server->SelectDB(copy));
+  EXPECT_TRUE(server->Restore(Path("dump.sql")));
+  const std::string sums = "SELECT GROUP_CONCAT(id, MD5(b) ORDER BY id) FROM ";
+  EXPECT_EQ(SqlRoot(sums + "`" + copy + "`.big"), SqlRoot(sums + "`" + dbName() + "`.big"));
+}
+
+TEST_F(Backup, ProgressNamesEachTableWithItsPosition) {
+  Sql("CREATE TABLE a (id INT); CREATE TABLE b (id INT); INSERT INTO b VALUES (1)");
+  const auto server = Connect();
+  ProgressLog log;
+  server->bOnBackUp = log.Callback();
+  ASSERT_FALSE(server->Backup(Array{"a", "b"}, Path("dump.sql")));
+  const std::vector<Args> expected = {{1},
+                                      {2, "a", 2, 1},
+                                      {4, "a", 2, 1, 0},
+                                      {4, "a", 2, 1, 0},
+                                      {2, "b", 2, 2},
+                                      {4, "b", 2, 2, 0},
+                                      {4, "b", 2, 2, 1},
+                                      {3, Path("dump.sql")}};
+  EXPECT_EQ(log.calls, expected);
+  // A callback given is kept for later calls.
+  ProgressLog other;
+  ASSERT_FALSE(
+      server->Backup(Array{"a"}, Path("dump.sql"), false, true, Value(), Value(), Value(), Cell(), other.Callback()));
+  EXPECT_FALSE(other.calls.empty());
+  EXPECT_EQ(log.calls.size(), expected.size());
+}
+
+TEST_F(Backup, CancelAtTheSecondTablesStartEndsTheFileWithItsOpeningPart) {
+  Sql("CREATE TABLE a (id INT PRIMARY KEY); INSERT INTO a VALUES (1);"
+      "CREATE TABLE b (id INT PRIMARY KEY); INSERT INTO b VALUES (5), (6)");
+  const auto server = Connect();
+  Cell cancel;
+  ProgressLog log;
+  const Value callback = log.Callback([&](const Args& args) {
+    if (PhaseOf(args) == 2 && Arg(args, 2) == Value("b")) cancel.Set(true);
+  });
+  EXPECT_TRUE(
+      server->Backup(Array{"a", "b"}, Path("dump.sql"), true, false, Value(), Value(), Value(), cancel, callback));
+  EXPECT_EQ(log.Phases(), (std::vector<int>{1, 2, 4, 4, 2, 4, 0}));
+  EXPECT_EQ(log.LastNumbers(4), (std::vector<std::int64_t>{0, 1, 0}));
+  const std::string dump = ReadFile(Path("dump.sql"));
+  const std::string ending =
+      "-- ** END a\r\n\r\n\r\n\r\n\r\n-- ** BEGIN b\r\nDROP TABLE IF EXISTS `b`;\r\n" + server->CreateInfo("b") +
+      ";\r\n\r\n\r\n--\r\n-- Dumping data for table b\r\n--\r\n\r\n\r\nLOCK TABLES `b` WRITE;\r\n";
+  ASSERT_GE(dump.size(), ending.size());
+  EXPECT_EQ(dump.substr(dump.size() - ending.size()), ending);
+}
+
+TEST_F(Backup, CancelAtAChunkEndsTheFileWithItsInsertPrefix) {
+  Sql("CREATE TABLE a (id INT PRIMARY KEY, v INT); INSERT INTO a SELECT seq, seq FROM seq_1_to_30");
+  const auto server = Connect();
+  Cell cancel(false);
+  ProgressLog log;
+  const Value callback = log.Callback([&](const Args& args) {
+    if (PhaseOf(args) == 4 && Arg(args, 5) == Value(10)) cancel.Set(true);
+  });
+  EXPECT_TRUE(server->Backup(Array{"a"}, Path("dump.sql"), false, false, 10, Value(), Value(), cancel, callback));
+  EXPECT_EQ(log.Phases(), (std::vector<int>{1, 2, 4, 4, 4, 0}));
+  EXPECT_EQ(log.LastNumbers(4), (std::vector<std::int64_t>{0, 10, 20}));
+  const std::string dump = ReadFile(Path("dump.sql"));
+  const std::string ending = "(10,10);\r\nINSERT INTO `a` (`id`,`v`) VALUES ";
+  ASSERT_GE(dump.size(), ending.size());
+  EXPECT_EQ(dump.substr(dump.size() - ending.size()), ending);
+}
+
+TEST_F(Backup, EachRefusedRequestLeavesTheFileAsItWas) {
+  Sql("CREATE TABLE a (id INT)");
+  ReportRecorder recorder;
+  const auto server = Connect(recorder.Callback());
+  const auto noDatabase = ConnectTo(TestServer(), recorder.Callback());
+  const std::string file = Path("old.sql");
+  WriteFile(file, "old content");
+  WriteFile(Path("plain"), "a regular file");
+  std::filesystem::create_directory(Path("directory"));
+  struct Case {
+    std::string name;
+    std::shared_ptr<TKestrelSrv> server;
+    Value tables, file, overwrite, header, footer;
+    int code;
+  };
+  const std::vector<Case> cases = {
+      {"no current database", noDatabase, Array{"a"}, file, true, Value(), Value(), kErrNoCurrentDatabase},
+      {"file exists", server, Array{"a"}, file, false, Value(), Value(), kErrFile},
+      {"empty list", server, Array(), file, true, Value(), Value(), kErrEmptyTableList},
+      {"no list", server, Value(), file, true, Value(), Value(), kErrEmptyTableList},
+      {"name with LF", server, Array{"a", "b\nDROP TABLE a"}, file, true, Value(), Value(), kErrEmptyTableList},
+      {"name with CR", server, Array{"a\r"}, file, true, Value(), Value(), kErrEmptyTableList},
+      {"header with CR LF", server, Array{"a"}, file, true, "-- x\r\nDROP TABLE a", Value(), kErrDumpOpen},
+      {"footer with LF", server, Array{"a"}, file, true, Value(), "\nDROP TABLE a", kErrDumpOpen},
+      {"cannot erase", server, Array{"a"}, Path("directory"), true, Value(), Value(), kErrDumpErase},
+      {"cannot create", server, Array{"a"}, Path("plain") + "/dump.sql", false, Value(), Value(), kErrDumpOpen},
+  };
+  for (const Case& c : cases) {
+    recorder.calls.clear();
+    EXPECT_FALSE(c.server->Backup(c.tables, c.file, false, c.overwrite, Value(), c.header, c.footer)) << c.name;
+    ASSERT_EQ(recorder.calls.size(), 1u) << c.name;
+    EXPECT_EQ(recorder.calls[0].code, c.code) << c.name;
+    EXPECT_TRUE(recorder.calls[0].internal) << c.name;
+    EXPECT_EQ(ReadFile(file), "old content") << c.name;
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(Path("directory")));
+  EXPECT_EQ(ReadFile(Path("plain")), "a regular file");
+  EXPECT_EQ(Sql("SHOW TABLES"), "a");
+}
+
+TEST_F(Backup, OverwritingReplacesTheOldFile) {
+  Sql("CREATE TABLE a (id INT)");
+  const auto server = Connect();
+  std::string old;
+  for (int i = 0; i < 10000; ++i) old += "OLDCONTENT";
+  WriteFile(Path("dump.sql"), old);
+  ASSERT_FALSE(server->Backup(Array{"a"}, Path("dump.sql"), false, true));
+  EXPECT_EQ(ReadFile(Path("dump.sql")).rfind("-- CLASS TKestrel", 0), 0u);
+  EXPECT_EQ(ReadFile(Path("dump.sql")).find("OLD"), std::string::npos);
+}
+
+// Sets a file size limit and ignores SIGXFSZ for its lifetime, so that a write beyond the
+// limit fails with EFBIG instead of ending the process.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*previous_)(int) = nullptr;
+};
+
+TEST_F(Backup, AWriteCutByAFileSizeLimitFailsTheBackup) {
+  Sql("CREATE TABLE big (id INT PRIMARY KEY, v VARCHAR(200));"
+      "INSERT INTO big SELECT seq, REPEAT('v', 200) FROM seq_1_to_20000");
+  ReportRecorder recorder;
+  const auto server = Connect(recorder.Callback());
+  ProgressLog log;
+  {
+    const FileSizeLimit limit(64 * 1024);
+    EXPECT_FALSE(server->Backup(Array{"big"}, Path("dump.sql"), false, false, Value(), Value(), Value(), Cell(),
+                                log.Callback()));
+  }
+  ASSERT_EQ(recorder.calls.size(), 1u);
+  EXPECT_EQ(recorder.calls[0].code, kErrDumpOpen);
+  EXPECT_NE(recorder.calls[0].extra.AsText().find("File too large"), std::string::npos)
+      << recorder.calls[0].extra.AsText();
+  EXPECT_NE(recorder.calls[0].extra.AsText().find(Path("dump.sql")), std::string::npos);
+  EXPECT_LE(ReadFile(Path("dump.sql")).size(), 64u * 1024);
+  for (const int phase : log.Phases()) EXPECT_NE(phase, 3);  // never reported complete
+}
+
+TEST_F(Backup, RowsChangedWhileItRunsNeitherAppearTwiceNorVanish) {
+  Sql("CREATE TABLE a (id INT PRIMARY KEY, v INT); INSERT INTO a SELECT seq, 0 FROM seq_1000_to_2999;"
+      "CREATE TABLE b (id INT PRIMARY KEY); INSERT INTO b VALUES (1)");
+  const auto server = Connect();
+  bool changed = false;
+  ProgressLog log;
+  const Value callback = log.Callback([&](const Args& args) {
+    if (PhaseOf(args) != 4 || Arg(args, 2) != Value("a") || changed) return;
+    changed = true;  // another connection moves rows about while the first chunks are written
+    Sql("INSERT INTO a SELECT seq, 1 FROM seq_1_to_500; DELETE FROM a WHERE id BETWEEN 2500 AND 2599;"
+        "INSERT INTO b VALUES (2)");
+  });
+  ASSERT_FALSE(
+      server->Backup(Array{"a", "b"}, Path("dump.sql"), false, false, 100, Value(), Value(), Cell(), callback));
+  std::vector<int> idsOfA;
+  std::vector<int> idsOfB;
+  for (const std::string& insert : InsertLines(ReadFile(Path("dump.sql")))) {
+    std::vector<int>& ids = insert.find("`a`") != std::string::npos ? idsOfA : idsOfB;
+    for (int id : RowIdsIn(insert)) ids.push_back(id);
+  }
+  std::vector<int> expected;
+  for (int id = 1000; id <= 2999; ++id) expected.push_back(id);
+  EXPECT_EQ(idsOfA, expected);
+  EXPECT_EQ(idsOfB, std::vector<int>{1});
+}
+
+TEST_F(Backup, ReadsEachTableOnceInOneSnapshotAndSendsNoLock) {
+  Sql("CREATE TABLE a (x INT, y INT, PRIMARY KEY (y, x)); INSERT INTO a VALUES (2, 1), (1, 2);"
+      "CREATE TABLE b (v INT)");
+  const auto server = Connect();
+  std::vector<std::string> sent;
+  const detail::ScopedStatementObserver observer([&](std::string_view sql) { sent.emplace_back(sql); });
+  ASSERT_FALSE(server->Backup(Array{"a", "b"}, Path("dump.sql"), false, false, 1));
+  const std::vector<std::string> expected = {"SELECT @@character_set_results",
+                                             "SELECT @@in_transaction",
+                                             "SET TRANSACTION ISOLATION LEVEL REPEATABLE READ",
+                                             "START TRANSACTION WITH CONSISTENT SNAPSHOT",
+                                             "SHOW COLUMNS FROM `a`",
+                                             "SHOW INDEX FROM `a` WHERE Key_name = 'PRIMARY'",
+                                             "SELECT `x`,`y` FROM `a` ORDER BY `y`,`x`",
+                                             "SHOW COLUMNS FROM `b`",
+                                             "SHOW INDEX FROM `b` WHERE Key_name = 'PRIMARY'",
+                                             "SELECT `v` FROM `b`",
+                                             "COMMIT"};
+  EXPECT_EQ(sent, expected);
+  const std::vector<std::string> inserts = InsertLines(ReadFile(Path("dump.sql")));
+  EXPECT_EQ(inserts, (std::vector<std::string>{"INSERT INTO `a` (`x`,`y`) VALUES (2,1);",
+                                               "INSERT INTO `a` (`x`,`y`) VALUES (1,2);"}));
+}
+
+TEST_F(Backup, AnOpenTransactionIsReadInAndLeftOpen) {
+  Sql("CREATE TABLE a (id INT PRIMARY KEY) ENGINE=InnoDB");
+  const auto server = Connect();
+  ASSERT_TRUE(server->SqlQuery("START TRANSACTION"));
+  ASSERT_TRUE(server->SqlQuery("INSERT INTO a VALUES (7)"));
+  ASSERT_FALSE(server->Backup(Array{"a"}, Path("dump.sql")));
+  EXPECT_EQ(InsertLines(ReadFile(Path("dump.sql"))), std::vector<std::string>{"INSERT INTO `a` (`id`) VALUES (7);"});
+  ASSERT_TRUE(server->SqlQuery("SELECT @@in_transaction"));
+  EXPECT_EQ(MYSQLFETCHROW(MYSQLSTORERESULT(server->hMysql))[1], Value("1"));
+  ASSERT_TRUE(server->SqlQuery("ROLLBACK"));
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM a"), "0");
+}
+
+TEST_F(Backup, AMissingTableIsReportedAndTheOthersAreWritten) {
+  Sql("CREATE TABLE a (id INT); INSERT INTO a VALUES (1)");
+  ReportRecorder recorder;
+  const auto server = Connect(recorder.Callback());
+  EXPECT_FALSE(server->Backup(Array{"missing", "a"}, Path("dump.sql")));
+  ASSERT_EQ(recorder.calls.size(), 1u);
+  EXPECT_EQ(recorder.calls[0].code, 1146);
+  const std::string dump = ReadFile(Path("dump.sql"));
+  EXPECT_NE(dump.find("-- ** BEGIN missing\r\n\r\nUNLOCK TABLES;\r\n\r\n-- ** END missing"), std::string::npos);
+  EXPECT_EQ(InsertLines(dump), std::vector<std::string>{"INSERT INTO `a` (`id`) VALUES (1);"});
+}
+
+TEST_F(Backup, ALostConnectionIsReportedNotReplacedInSilence) {
+  Sql("CREATE TABLE a (id INT); CREATE TABLE b (id INT)");
+  ReportRecorder recorder;
+  const auto server = Connect(recorder.Callback());
+  ASSERT_TRUE(server->lReConnect);
+  const std::string id = ConnectionIdOf(*server);
+  const Value callback = Closure([&](const Args& args) -> Value {
+    if (PhaseOf(args) == 2 && Arg(args, 2) == Value("b")) {
+      SqlRoot("KILL " + id);
+      EXPECT_TRUE(ServerDropped(id));
+    }
+    return Value();
+  });
+  EXPECT_FALSE(
+      server->Backup(Array{"a", "b"}, Path("dump.sql"), false, false, Value(), Value(), Value(), Cell(), callback));
+  ASSERT_FALSE(recorder.calls.empty());
+  EXPECT_TRUE(recorder.calls[0].code == 2013 || recorder.calls[0].code == 2006) << recorder.calls[0].code;
+  EXPECT_TRUE(server->lReConnect);
+}
+
+TEST_F(Backup, AStatementFromAChunkCallbackIsRefusedAndTheDumpStaysWhole) {
+  Sql("CREATE TABLE a (id INT PRIMARY KEY); INSERT INTO a SELECT seq FROM seq_1_to_30");
+  ReportRecorder recorder;
+  const auto server = Connect(recorder.Callback());
+  const Value callback = Closure([&](const Args& args) -> Value {
+    if (PhaseOf(args) == 4 && Arg(args, 5) == Value(10)) {
+      EXPECT_FALSE(server->SqlQuery("DO 1"));
+    }
+    return Value();
+  });
+  EXPECT_FALSE(server->Backup(Array{"a"}, Path("dump.sql"), false, false, 10, Value(), Value(), Cell(), callback));
+  ASSERT_EQ(recorder.calls.size(), 1u);
+  EXPECT_EQ(recorder.calls[0].code, 2014);
+  std::string ids;
+  for (int id = 1; id <= 30; ++id) ids += (id == 1 ? "" : ",") + ("(" + std::to_string(id) + ")");
+  std::string rows;
+  for (const std::string& insert : InsertLines(ReadFile(Path("dump.sql"))))
+    rows += (rows.empty() ? "" : ",") +
+            insert.substr(insert.find("VALUES ") + 7, insert.size() - insert.find("VALUES ") - 8);
+  EXPECT_EQ(rows, ids);
+  EXPECT_TRUE(server->SqlQuery("DO 1"));
+}
+
+TEST_F(Backup, AnswersByName) {
+  Sql("CREATE TABLE a (id INT); INSERT INTO a VALUES (3)");
+  const auto server = Connect();
+  EXPECT_EQ(server->Send("Backup", {Array{Array{"a"}}, Path("dump.sql"), false, false, 10}), Value(false));
+  EXPECT_EQ(InsertLines(ReadFile(Path("dump.sql"))), std::vector<std::string>{"INSERT INTO `a` (`id`) VALUES (3);"});
+  EXPECT_EQ(server->Send("Backup", {Array{"a"}, Path("dump.sql"), false, true, 10, Value(), Value(), true}),
+            Value(true));
+}
+
+}  // namespace
+}  // namespace kestrel::testing
