@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Kestrel needs to build, test, benchmark and run its
-# demo. Only packages that are missing are installed; the package lists are refreshed
-# only when something has to be installed. Runs as root, or through sudo otherwise.
+# demo, and makes the locales the tests use. Only packages and locales that are missing are
+# installed or made; the package lists are refreshed only when something has to be
+# installed. Runs as root, or through sudo otherwise.
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,7 @@ packages=(
   libmariadb-dev libmariadbd-dev mariadb-server mariadb-client
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-openpyxl python3-docx python3-dbfread
+  libxlsxwriter-dev locales
   xvfb libfltk1.3-dev xauth
 )
 
@@ -21,18 +23,26 @@ for package in "${packages[@]}"; do
   is_installed "$package" || missing+=("$package")
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  echo "install-deps: all packages present"
-  exit 0
-fi
-
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
   as_root=(sudo)
 fi
 
-echo "install-deps: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all packages present"
+else
+  echo "install-deps: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+fi
+
+# The locales of the locale and spreadsheet tests (a fresh machine has only C and POSIX):
+# comma and full-stop decimals, and a thousands separator of several bytes (fr_FR).
+for name in de_DE en_US fr_FR; do
+  if ! locale -a | grep -qix "$name.utf8"; then
+    echo "install-deps: making locale $name.UTF-8"
+    "${as_root[@]}" localedef -i "$name" -f UTF-8 "$name.UTF-8"
+  fi
+done

@@ -199,4 +199,39 @@ std::int64_t MYLOCATE(const Value& hResult = {}, const Value& aFields = {}, cons
 std::int64_t MYFIND(const Value& hResult = {}, const Value& aFields = {}, const Value& aKeys = {},
                     const Value& nStart = {}, const Value& nEnd = {}, const Value& lNoCase = {});
 
+// ---- Locale separators and the text clipboard -------------------------------------------
+//
+// The two desktop facilities the spreadsheet exporter needs besides Automation. They keep
+// no state of their own and raise nothing; each reports through its result only.
+//
+// GETDECIMALSEP / GETTHOUSANDSEP: the decimal and the thousands separator of the calling
+// thread's locale, read anew on every call and whole (a separator of several bytes, as
+// fr_FR.UTF-8's thousands separator U+202F, comes back complete); "" when the locale gives
+// none.
+std::string GETDECIMALSEP();
+std::string GETTHOUSANDSEP();
+
+// The clipboard is one text clipboard of the process, shared by its threads; the desktop's
+// own clipboard is never touched. It is opened by one thread at a time; between the open
+// and the close only that thread may empty it or place text on it. A caller that places
+// text runs: open, empty, set, close. A failed call changes nothing and is not noticed by
+// the calls after it.
+//
+// __OPENCLIPBOARD: opens the clipboard for the calling thread, with nWindow (a number, cut
+// to its whole part) as the open's window; no argument or one that is no number opens it
+// without an owner window. True when it was opened, also when this thread held it open
+// already; false when another thread holds it open.
+bool __OPENCLIPBOARD(const Value& nWindow = {});
+// __SETCLIPBOARDDATA: places cText (a value that is no text counts as "") as the
+// clipboard's plain text, every byte of it, NUL bytes included, with nothing added but the
+// terminating zero byte of the block ("" and nil place a block of one zero byte) and no
+// size limit other than memory. The clipboard is neither opened, emptied nor closed: false,
+// changing nothing, when the calling thread has not opened it (or memory runs out).
+bool __SETCLIPBOARDDATA(const Value& cText = {});
+// __EMPTYCLIPBOARD: drops the clipboard's text and makes the open's window (or none) its
+// owner. False when the calling thread has not opened it.
+bool __EMPTYCLIPBOARD();
+// __CLOSECLIPBOARD: closes the clipboard. False when the calling thread has not opened it.
+bool __CLOSECLIPBOARD();
+
 }  // namespace kestrel

@@ -24,3 +24,4 @@
 #include "kestrel/tkestqry.hpp"
 #include "kestrel/tkestrow.hpp"
 #include "kestrel/tkestexp.hpp"
+#include "kestrel/tkestexp_excel.hpp"

@@ -91,7 +91,6 @@ class ExportTest : public QueryTest {
         {path});
   }
 
- private:
   // Runs a Python reader that prints one line per row, each field as hex, fields separated
   // by "|" ("-" for a row without fields); returns the fields decoded.
   static Table RunReader(const std::string& script, const std::vector<std::string>& args) {
@@ -112,6 +111,7 @@ class ExportTest : public QueryTest {
     return rows;
   }
 
+ private:
   static std::string FromHex(const std::string& hex) {
     std::string bytes;
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));

@@ -3,11 +3,13 @@
 #include <vector>
 
 #include "automation_registry.hpp"
+#include "excel/excel_application.hpp"
 
 namespace kestrel::automation::detail {
 
 std::span<const InstalledModel> BuiltInModels() {
   static const std::vector<InstalledModel> models = {
+      {"Excel.Application", &excel::ExcelApplication::Start},
   };
   return models;
 }

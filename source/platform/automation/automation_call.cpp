@@ -37,6 +37,7 @@ Value Invoke(const Value& object, std::string_view member, const Args& args) {
   if (journal.recording) journal.calls.push_back({target->ClassName(), std::string(member), args});
   ClearLastFailure();
   if (!target->Running()) return Fail(kServerUnavailable, OperationName(*target, member));
+  if (target->Disconnected()) return Fail(kDisconnected, OperationName(*target, member));
   return target->Send(member, args);
 }
 

@@ -27,7 +27,8 @@ namespace kestrel::automation {
 
 // Calls `member` of `object` with `args` and returns its result (nil for a member without
 // one, and for a failure when the handler returns). The last failure is emptied first.
-// Fails with 0x800706BA when the object's application has quit, DISP_E_UNKNOWNNAME when
+// Fails with 0x800706BA when the object's application has quit, 0x80010108 when the object
+// is disconnected (its document was closed), DISP_E_UNKNOWNNAME when
 // the object has no such member, and as each member says otherwise. An `object` that is
 // no Automation object (nil, a number, another object) is no Automation call: it raises
 // the "BASE" error "Message not found" (1004; 1005 for an assignment) and leaves the last

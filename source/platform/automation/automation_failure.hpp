@@ -40,6 +40,7 @@ inline constexpr FailureCode kParamNotOptional = 0x8002000F;  // DISP_E_PARAMNOT
 inline constexpr FailureCode kNotRunning = 0x800401E3;         // no running instance registered under the name
 inline constexpr FailureCode kNotInstalled = 0x800401F3;       // no application installed under the name
 inline constexpr FailureCode kServerUnavailable = 0x800706BA;  // the application has ended (Quit)
+inline constexpr FailureCode kDisconnected = 0x80010108;       // the object's document was closed
 
 // The text of `code`: its symbolic name for the dispatch codes above, else "0x" and eight
 // upper-case hexadecimal digits.

@@ -10,7 +10,8 @@
 //
 // Every object belongs to one instance of its application (`InstanceState`, shared by the
 // application object and everything it hands out). Once the application has quit, every
-// call on it or on any of its objects fails with the code 0x800706BA.
+// call on it or on any of its objects fails with the code 0x800706BA; an object that is
+// Disconnected (the document it belongs to was closed) fails every call with 0x80010108.
 //
 // A model's members check their arguments with the helpers at the end of this header,
 // which raise the dispatch failures (type mismatch, missing or surplus arguments); a member
@@ -43,6 +44,9 @@ class AutomationObject : public Object {
   const std::shared_ptr<InstanceState>& Instance() const { return instance_; }
   // True while the instance runs (until its application's Quit).
   bool Running() const { return instance_->running; }
+  // True when the object no longer stands for anything (its document was closed): every
+  // call on it then fails with 0x80010108. A model's objects override it; false here.
+  virtual bool Disconnected() const { return false; }
 
   // The base table: no members of its own. Every model's table derives from it.
   const MethodTable& Methods() const override;

@@ -1,0 +1,167 @@
+// Spreadsheet export benchmark: a 100,000-row, 8-column query exported to .xlsx by the
+// spreadsheet exporter (through the Automation stand-in's spreadsheet model), side by side
+// with the same cells written directly with libxlsxwriter, in the same run.
+//
+//   export         the facade's Start on the loaded query: the sheet formatted, every row
+//                  converted and pasted in blocks through the clipboard, the workbook saved
+//   libxlsxwriter  the same 800,000 cells (numbers, dates under a date format, booleans,
+//                  texts) written in row order with the same workbook options
+//                  (constant-memory mode) and a format per column
+//
+// The query is loaded once before the rounds (its load is not timed) and moved back to its
+// first row before each export. Each side runs three times, alternating; the least wall
+// time of each is compared. Both files must hold a workbook (checked by size). Prints the
+// times and `ratio xlsx-export-vs-libxlsxwriter <value> target 1.5 met|not met`.
+//
+// The server comes from the env file named by KESTREL_TEST_SERVER_ENV (scripts/bench.sh);
+// the table is built in the database kestrel_xlsx_bench, which is dropped at the end.
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench_report.hpp"
+#include "bench_database.hpp"
+#include "kestrel/array.hpp"
+#include "kestrel/date.hpp"
+#include "kestrel/library_settings.hpp"
+#include "kestrel/tkestexp.hpp"
+#include "kestrel/tkestqry.hpp"
+#include "kestrel/tkestsrv.hpp"
+
+namespace {
+
+constexpr const char* kDatabase = "kestrel_xlsx_bench";
+constexpr const char* kSelect = "SELECT id, qty, price, born, name, code, amount, flag FROM bench ORDER BY id";
+constexpr int kRows = 100000;
+constexpr int kColumns = 8;
+constexpr int kRounds = 3;
+constexpr double kTarget = 1.5;
+
+void CreateTable() {
+  auto srv = kestrel::bench::FreshDatabase(kDatabase);
+  srv->SqlQuery(
+      "CREATE TABLE bench (id INT PRIMARY KEY, qty INT NOT NULL, price DECIMAL(10,2) NOT NULL, born DATE NOT NULL,"
+      " name VARCHAR(40) NOT NULL, code VARCHAR(10) NOT NULL, amount DOUBLE NOT NULL, flag TINYINT(1) NOT NULL)");
+  srv->SqlQuery(
+      "INSERT INTO bench SELECT seq, seq MOD 1000, (seq MOD 100000) / 100,"
+      " '1950-01-01' + INTERVAL (seq MOD 20000) DAY, CONCAT('name-', seq), CONCAT('C', seq MOD 977),"
+      " seq / 7, seq MOD 2 FROM seq_1_to_" + std::to_string(kRows));
+  srv->End();
+}
+
+// One cell of the peer's copy of the rows.
+struct PeerCell {
+  enum Kind { Number, Date, Logical, Text } kind;
+  double number = 0;
+  std::string text;
+};
+
+// The query's rows as the peer writes them, read once (not timed).
+std::vector<PeerCell> CellsOf(kestrel::TKestrelQry& query) {
+  std::vector<PeerCell> cells;
+  cells.reserve(static_cast<std::size_t>(kRows) * kColumns);
+  for (query.GoTop(); !query.Eof(); query.Skip()) {
+    for (int c = 1; c <= kColumns; ++c) {
+      const kestrel::Value value = query.FieldGet(c);
+      if (value.IsNumber()) {
+        cells.push_back({PeerCell::Number, value.AsNumber().AsDouble(), {}});
+      } else if (value.IsDate()) {
+        const kestrel::Date d = value.AsDate();
+        lxw_datetime when{d.Year(), d.Month(), d.Day(), 0, 0, 0};
+        cells.push_back({PeerCell::Date, lxw_datetime_to_excel_datetime(&when), {}});
+      } else if (value.IsLogical()) {
+        cells.push_back({PeerCell::Logical, value.AsLogical() ? 1.0 : 0.0, {}});
+      } else {
+        cells.push_back({PeerCell::Text, 0, value.AsText()});
+      }
+    }
+  }
+  return cells;
+}
+
+void WriteDirectly(const std::vector<PeerCell>& cells, const std::string& path) {
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
+  lxw_workbook* workbook = workbook_new_opt(path.c_str(), &options);
+  lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
+  lxw_format* bold = workbook_add_format(workbook);
+  format_set_bold(bold);
+  format_set_bottom(bold, LXW_BORDER_MEDIUM);
+  lxw_format* number = workbook_add_format(workbook);
+  format_set_num_format(number, "0");
+  format_set_align(number, LXW_ALIGN_RIGHT);
+  lxw_format* date = workbook_add_format(workbook);
+  format_set_num_format(date, "mm/dd/yy");
+  format_set_align(date, LXW_ALIGN_RIGHT);
+  for (int c = 0; c < kColumns; ++c) worksheet_set_column(sheet, c, c, 12, nullptr);
+  worksheet_set_row(sheet, 0, LXW_DEF_ROW_HEIGHT, bold);
+  for (int c = 0; c < kColumns; ++c) worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), "column", bold);
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const lxw_row_t r = static_cast<lxw_row_t>(i / kColumns + 1);
+    const lxw_col_t c = static_cast<lxw_col_t>(i % kColumns);
+    const PeerCell& cell = cells[i];
+    switch (cell.kind) {
+      case PeerCell::Number: worksheet_write_number(sheet, r, c, cell.number, number); break;
+      case PeerCell::Date: worksheet_write_number(sheet, r, c, cell.number, date); break;
+      case PeerCell::Logical: worksheet_write_boolean(sheet, r, c, cell.number != 0, nullptr); break;
+      case PeerCell::Text: worksheet_write_string(sheet, r, c, cell.text.c_str(), nullptr); break;
+    }
+  }
+  if (workbook_close(workbook) != LXW_NO_ERROR) throw std::runtime_error("libxlsxwriter could not write the file");
+}
+
+void Export(kestrel::TKestrelQry& query, const std::string& path) {
+  query.GoTop();
+  query.Export(kestrel::TKestrelExport::kSpreadsheet, path)->Start();
+  if (!query.Eof()) throw std::runtime_error("the export did not reach the end of the query");
+}
+
+}  // namespace
+
+int main() {
+  try {
+    kestrel::K_SETPADRIGHT(false);
+    CreateTable();
+    const std::string dir = std::filesystem::temp_directory_path().string();
+    const std::string exported = dir + "/kestrel_xlsx_bench.xlsx";
+    const std::string direct = dir + "/kestrel_xlsx_bench_direct.xlsx";
+    auto srv = kestrel::bench::Connect(kDatabase);
+    auto query = kestrel::TKestrelQry::New(kSelect, srv);
+    const std::vector<PeerCell> cells = CellsOf(*query);
+
+    double exportBest = 1e9;
+    double directBest = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+      exportBest = std::min(exportBest, kestrel::bench::Seconds([&] { Export(*query, exported); }));
+      directBest = std::min(directBest, kestrel::bench::Seconds([&] { WriteDirectly(cells, direct); }));
+    }
+    const auto exportedSize = std::filesystem::file_size(exported);
+    const auto directSize = std::filesystem::file_size(direct);
+    std::printf("xlsx export     %8.3f s  %ju bytes\n", exportBest, static_cast<std::uintmax_t>(exportedSize));
+    std::printf("libxlsxwriter   %8.3f s  %ju bytes\n", directBest, static_cast<std::uintmax_t>(directSize));
+    kestrel::bench::PrintTarget("xlsx-export-vs-libxlsxwriter", exportBest / directBest, kTarget,
+                                "cells " + std::to_string(cells.size()));
+
+    query->End();
+    srv->End();
+    kestrel::bench::DropDatabase(kDatabase);
+    std::remove(exported.c_str());
+    std::remove(direct.c_str());
+    if (cells.size() != static_cast<std::size_t>(kRows) * kColumns || exportedSize < directSize / 2) {
+      std::fprintf(stderr, "xlsx_export_bench: the workbooks do not hold the %d rows\n", kRows);
+      return 1;
+    }
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "xlsx_export_bench: %s\n", e.what());
+    return 1;
+  }
+}

@@ -1,0 +1,293 @@
+// TKestrelToExcel's run: the sheet's columns, the rows pasted in blocks through the
+// clipboard, the totals, the save, and the recovery after a failure.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "automation.hpp"
+#include "export/tkestexp_excel_pictures.hpp"
+#include "export/tkestexp_excel_values.hpp"
+#include "export/tkestexp_run.hpp"
+#include "kestrel/binding.hpp"
+#include "kestrel/date_format.hpp"
+#include "kestrel/error.hpp"
+#include "kestrel/error_codes.hpp"
+#include "kestrel/text.hpp"
+#include "kestrel/tkestexp_excel.hpp"
+#include "kestrel/tkestqry.hpp"
+
+namespace kestrel {
+
+namespace {
+
+using automation::Invoke;
+using automation::Put;
+
+constexpr std::size_t kBlockLength = 16000;  // a block is pasted once it is longer
+constexpr int kEdgeBottom = 9;
+constexpr int kLineContinuous = 1;
+constexpr int kWeightMedium = -4138;
+constexpr int kAlignRight = -4152;
+constexpr std::int64_t kWidestColumn = 254;
+
+Value Fault(const std::string& description) {
+  return RaiseError(Error("BASE", 1081, "Argument error: " + description, "TKESTRELTOEXCEL:EXPORT"));
+}
+
+std::size_t Characters(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+std::string ReplaceAll(std::string text, char letter, const std::string& code) {
+  std::string result;
+  for (const char c : text) {
+    if (c == letter) {
+      result += code;
+    } else {
+      result.push_back(c);
+    }
+  }
+  return result;
+}
+
+// One column of the run: its row-buffer key and the description at its list position.
+struct SheetColumn {
+  std::string key;
+  Value name;
+  Value picture;
+  Value description;
+  std::string type;
+};
+
+// The state of one run; the clipboard is closed when the run leaves it open.
+class ExcelRun {
+ public:
+  ExcelRun(TKestrelToExcel& exporter, const std::shared_ptr<TKestrelExport>& main, Value self)
+      : exporter_(exporter), main_(main), query_(main->oQuery), self_(std::move(self)),
+        header_(exporter.lAddHeader.AsLogical()), app_(exporter.oExcel) {}
+  ~ExcelRun() {
+    if (clipboardHeld_) __CLOSECLIPBOARD();
+  }
+  ExcelRun(const ExcelRun&) = delete;
+  ExcelRun& operator=(const ExcelRun&) = delete;
+
+  // Steps 3 to 18: everything up to the save; errors break out.
+  void Write() {
+    Put(app_, "DisplayAlerts", false);
+    Put(app_, "ScreenUpdating", false);
+    workbook_ = Invoke(Invoke(app_, "Workbooks"), "Add");
+    sheet_ = Invoke(app_, "ActiveSheet");
+    if (main_->bOnStart) main_->bOnStart(self_);
+    TakeColumns();
+    FormatColumns();
+    if (header_) HeaderRow();
+    exporter_.nCol = 0;
+    __OPENCLIPBOARD(Invoke(app_, "Hwnd"));
+    clipboardHeld_ = true;
+    Rows();
+    if (exporter_.lMakeTotals) Totals();
+    Invoke(Cell(1, 1), "Select");
+    if (main_->bOnEnd) main_->bOnEnd(app_, exporter_.nRow, exporter_.nCol);
+    Put(app_, "ScreenUpdating", true);
+    Invoke(workbook_, "SaveAs", {main_->cFileName});
+  }
+
+  // After a run that was written: close the workbook or end the application.
+  void Finish() {
+    if (exporter_.lOpened) {
+      Invoke(workbook_, "Close");
+    } else {
+      Invoke(app_, "Quit");
+    }
+  }
+
+  // After a failure: the clipboard closed, screen updating back on, the workbook closed
+  // unsaved and the application ended when the run started it.
+  void Recover() {
+    if (clipboardHeld_) {
+      clipboardHeld_ = false;
+      __CLOSECLIPBOARD();
+    }
+    if (!app_.IsNil()) Put(app_, "ScreenUpdating", true);
+    if (!workbook_.IsNil()) Invoke(workbook_, "Close", {false});
+    if (!exporter_.lOpened && !app_.IsNil()) Invoke(app_, "Quit");
+  }
+
+ private:
+  Value Cell(std::int64_t row, std::int64_t column) { return Invoke(sheet_, "Cells", {row, column}); }
+  Value Block(std::int64_t firstRow, std::int64_t firstColumn, std::int64_t lastRow, std::int64_t lastColumn) {
+    return Invoke(sheet_, "Range", {Cell(firstRow, firstColumn), Cell(lastRow, lastColumn)});
+  }
+  void BoldRow(std::int64_t row) { Put(Invoke(Invoke(sheet_, "Rows", {row}), "Font"), "Bold", true); }
+  void BottomLineOfSelection() {
+    const Value edge = Invoke(Invoke(app_, "Selection"), "Borders", {kEdgeBottom});
+    Put(edge, "LineStyle", kLineContinuous);
+    Put(edge, "Weight", kWeightMedium);
+  }
+
+  void TakeColumns() {
+    std::optional<detail::ExportRun> run = detail::ExportRun::Begin(exporter_, true);
+    if (!run) return;
+    for (const detail::ExportColumn& column : run->columns) {
+      if (column.position == 0 || !column.name.IsText()) Fault("a name of the column list is no column of the result");
+      columns_.push_back({"_" + column.name.AsText(), column.name, column.picture, Value(), std::string()});
+    }
+  }
+
+  // Step 7: the header names and each column's width and formats, by list position.
+  void FormatColumns() {
+    const std::int64_t row = exporter_.nRow;
+    for (SheetColumn& column : columns_) {
+      const std::int64_t position = ++exporter_.nCol;
+      column.description = detail::DescriptionAt(*query_, position);
+      column.type = column.description.AsArray().At(9).AsText();
+      if (header_) Put(Cell(row, position), "Value", column.name);
+      const Value sheetColumn = Invoke(sheet_, "Columns", {position});
+      const std::int64_t width = query_->FieldLen(position);
+      if (width < 255) {
+        Put(sheetColumn, "ColumnWidth",
+            std::max<std::int64_t>(static_cast<std::int64_t>(Characters(column.name.AsText())), width + 2));
+      }
+      if (column.type == "N") {
+        Put(sheetColumn, "NumberFormat", CLP2XLNUMPIC(column.picture));
+        Put(sheetColumn, "HorizontalAlignment", kAlignRight);
+      } else if (column.type == "D") {
+        Put(sheetColumn, "NumberFormat", DateFormatOf(column.picture));
+        Put(sheetColumn, "HorizontalAlignment", kAlignRight);
+      } else if (column.type == "M" || width > kWidestColumn) {
+        Put(sheetColumn, "ColumnWidth", kWidestColumn);
+        Put(sheetColumn, "WrapText", true);
+      }
+    }
+  }
+
+  std::string DateFormatOf(const Value& picture) const {
+    std::string format = Lower(picture.IsText() ? picture.AsText() : DateFormat());
+    format = ReplaceAll(std::move(format), 'y', exporter_.cxyearformat.AsText());
+    format = ReplaceAll(std::move(format), 'm', exporter_.cxmonthformat.AsText());
+    return ReplaceAll(std::move(format), 'd', exporter_.cxdayformat.AsText());
+  }
+
+  void HeaderRow() {
+    BoldRow(exporter_.nRow);
+    Invoke(Block(exporter_.nRow, 1, exporter_.nRow, exporter_.nCol), "Select");
+    BottomLineOfSelection();
+    ++exporter_.nRow;
+  }
+
+  // Step 11: every record from the current one joins the block; a block longer than
+  // 16,000 bytes is pasted.
+  void Rows() {
+    blockRow_ = exporter_.nRow;
+    block_.reserve(kBlockLength * 2);
+    while (!query_->Eof()) {
+      for (const SheetColumn& column : columns_) {
+        const Value* value = query_->hRow.Find(column.key);
+        if (!value) Fault("a name of the column list has no entry in the row buffer");
+        AppendValue(*value, column);
+        block_.push_back('\t');
+      }
+      block_.append("\r\n");
+      ++exporter_.nRow;
+      if (block_.size() > kBlockLength) PasteBlock();
+      if (main_->bOnRow) main_->bOnRow(query_->RecNo(), self_);
+      exporter_.nCol = 0;
+      query_->Skip();
+    }
+    if (block_.find_first_not_of(" \t\r\n") != std::string::npos) PasteBlock();
+    if (!pasted_) {
+      clipboardHeld_ = false;
+      __CLOSECLIPBOARD();
+    }
+  }
+
+  void AppendValue(const Value& value, const SheetColumn& column) {
+    switch (value.kind()) {
+      case Kind::Number: block_.append(detail::ExcelNumberText(value.AsNumber(), column.description)); return;
+      case Kind::Logical: {
+        const Value& word = value.AsLogical() ? exporter_.cxlTrue : exporter_.cxlFalse;
+        if (!word.IsText()) Fault("the spreadsheet's language has no word for a logical value");
+        detail::AppendPastedText(block_, word.AsText());
+        return;
+      }
+      case Kind::Date: block_.append(detail::ExcelDateText(value.AsDate())); return;
+      case Kind::Text: detail::AppendPastedText(block_, value.AsText()); return;
+      default: Fault("a value of column " + column.name.AsText() + " is no text, number, date or logical value");
+    }
+  }
+
+  void PasteBlock() {
+    __OPENCLIPBOARD();
+    __EMPTYCLIPBOARD();
+    __SETCLIPBOARDDATA(block_);
+    __CLOSECLIPBOARD();
+    clipboardHeld_ = false;
+    pasted_ = true;
+    Invoke(Cell(blockRow_, 1), "Select");
+    Invoke(sheet_, "Paste");
+    __OPENCLIPBOARD();
+    __EMPTYCLIPBOARD();
+    __CLOSECLIPBOARD();
+    block_.clear();
+    blockRow_ = exporter_.nRow;
+  }
+
+  // Step 14: the totals row under the records.
+  void Totals() {
+    const std::int64_t row = exporter_.nRow;
+    const std::int64_t count = static_cast<std::int64_t>(columns_.size());
+    exporter_.nCol = 0;
+    BoldRow(row);
+    Invoke(Block(row - 1, 1, row - 1, count), "Select");
+    BottomLineOfSelection();
+    const std::int64_t firstRecordRow = header_ ? 2 : 1;
+    for (const SheetColumn& column : columns_) {
+      const std::int64_t position = ++exporter_.nCol;
+      if (column.type != "N") continue;
+      const Value address = Invoke(Block(firstRecordRow, position, row - 1, position), "Address", {false, false});
+      if (!exporter_.cxlSum.IsText()) Fault("the spreadsheet's language has no sum function");
+      Put(Cell(row, position), "Formula", "=" + exporter_.cxlSum.AsText() + address.AsText() + ")");
+    }
+  }
+
+  TKestrelToExcel& exporter_;
+  std::shared_ptr<TKestrelExport> main_;
+  std::shared_ptr<TKestrelQry> query_;
+  Value self_;
+  bool header_;
+  Value app_;
+  Value workbook_;
+  Value sheet_;
+  std::vector<SheetColumn> columns_;
+  std::string block_;
+  std::int64_t blockRow_ = 1;
+  bool clipboardHeld_ = false;
+  bool pasted_ = false;
+};
+
+}  // namespace
+
+Value TKestrelToExcel::Export() {
+  const std::shared_ptr<TKestrelExport> main = Main();
+  if (!main || !main->oQuery) return Value();
+  nRow = 1;
+  nCol = 0;
+  ExcelRun run(*this, main, Self());
+  std::string extra;
+  const bool written = Protect([&] { run.Write(); },
+                               [&](const Error& error) {
+                                 extra = automation::LastFailure();
+                                 if (extra.empty()) extra = error.description;
+                               });
+  if (written) {
+    run.Finish();
+    return Value();
+  }
+  run.Recover();
+  Report(kErrSpreadsheetExport, extra);
+  return Value();
+}
+
+}  // namespace kestrel
