@@ -23,10 +23,10 @@
 //             them); any other byte beyond it makes the value one that does not fit.
 //   "M"       memo field (10 bytes, the memo's block number).
 //   "N"       numeric field of `width` bytes (1 to 254) and `decimals` (0 to 15, and at most
-//             `width` - 2). Floating-point columns (decimals 31 and above, or not below the
-//             width) get width 24 or more and 0 decimals: wide enough for the shortest
-//             round-trip text of any double. Other decimals above 15 take 15, a width
-//             too small for its decimals grows to hold them.
+//             `width` - 2). Floating-point columns (decimals 31 and above: FLOAT, DOUBLE)
+//             get width 24 or more and 0 decimals: wide enough for the shortest
+//             round-trip text of any double. Other decimals above 15 take 15; a width
+//             too small for its decimals grows to hold them (3 decimals: width 5).
 //   "D"       date field of 8 bytes ("YYYYMMDD"; the empty date is blank).
 //   "L"       logical field of 1 byte ("T" or "F").
 //   "U"       character field of `width` bytes, 1 to 254 (its values are nil: blank).
@@ -137,8 +137,8 @@ bool SelectArea(int area);
 int AreaOf(std::string_view alias);
 
 // Opens the table `fileName` in the current work area under `alias`, exclusively, for
-// reading and writing, closing what that area held before. The table's own header says
-// its fields and memo file (a table of either driver opens). Returns true when it is
+// reading and writing, with the default driver, closing what that area held before. The
+// table's own header says its fields and memo file, so a table of either driver opens. Returns true when it is
 // open; the record pointer then stands on no record. Reports and returns false when: the
 // alias is blank, holds a NUL byte or is used by another area (kDbfAliasInUse; the area
 // keeps what it held); the file cannot be opened, is no table this layer reads, or another
