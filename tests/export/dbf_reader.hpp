@@ -59,7 +59,9 @@ inline DbfRead ReadDbf(const std::string& path, bool raw = false) {
   EXPECT_EQ(run.exit_code, 0) << run.err;
   auto fromHex = [](const std::string& hex) {
     std::string bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+      bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    }
     return bytes;
   };
   DbfRead read;

@@ -87,7 +87,8 @@ TEST_F(DbfTable, EachTypeLetterBecomesTheFieldItsHeaderStates) {
   EXPECT_FALSE(dbf::CreateTable(PathOf("bad.dbf"), {}));
   EXPECT_FALSE(dbf::CreateTable(PathOf("bad.dbf"), std::vector<dbf::FieldSpec>(300, {"c", "C", 254, 0})));
   EXPECT_FALSE(dbf::CreateTable(PathOf("bad.dbf"), {{"a", "C", 1, 0}}, "DBFMDX"));
-  EXPECT_EQ(TakeCodes(), (std::vector<int>{dbf::kDbfStructure, dbf::kDbfStructure, dbf::kDbfStructure, dbf::kDbfDriver}));
+  EXPECT_EQ(TakeCodes(),
+            (std::vector<int>{dbf::kDbfStructure, dbf::kDbfStructure, dbf::kDbfStructure, dbf::kDbfDriver}));
   EXPECT_FALSE(std::ifstream(PathOf("bad.dbf")).good()) << "nothing written";
 }
 

@@ -48,7 +48,8 @@ TEST_F(DbfExport, EveryColumnTypeReadsBackUnderBothDrivers) {
       " 18446744073709551615, 1e300, '2011-02-19', 1, '" + memo + "', '2011-02-19 10:30:00'),"
       " (2, 'b', 0.5, 0, 2.2250738585072014e-308, NULL, 0, '', NULL);");
   for (const char* driver : {"DBFNTX", "DBFCDX"}) {
-    const auto q = Open("SELECT id, name, amount, big, dbl, born, ok, notes, stamp, NULL AS nothing FROM item ORDER BY id");
+    const auto q =
+        Open("SELECT id, name, amount, big, dbl, born, ok, notes, stamp, NULL AS nothing FROM item ORDER BY id");
     const auto facade = q->Export(TKestrelExport::kDbf, PathOf("item"));
     facade->Send("_cDriver", {driver});
     facade->Start();
@@ -146,7 +147,8 @@ TEST_F(DbfExport, TheFileNameGetsDbfUnlessItHoldsDbf) {
     std::string given;
     std::string stored;
   };
-  for (const Case& c : {Case{"Sales", "Sales.dbf"}, Case{"SALES.DBF", "SALES.DBF"}, Case{"old.dbf.bak", "old.dbf.bak"}}) {
+  const std::vector<Case> cases = {{"Sales", "Sales.dbf"}, {"SALES.DBF", "SALES.DBF"}, {"old.dbf.bak", "old.dbf.bak"}};
+  for (const Case& c : cases) {
     const auto facade = q->Export(TKestrelExport::kDbf, PathOf(c.given));
     EXPECT_EQ(facade->cFileName, Value(PathOf(c.stored))) << c.given << ": at creation";
     q->GoTop();

@@ -1,4 +1,4 @@
-// The table file: creating a table's files, opening a table, writing its records and memos.
+// An open table: its header read, records appended and filled, memos written.
 #include "dbf_file.hpp"
 
 #include <fcntl.h>
@@ -8,68 +8,23 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
-#include <system_error>
 #include <utility>
 
+#include "dbf_format.hpp"
 #include "kestrel/text.hpp"
 
 namespace kestrel::dbf::detail {
 
 namespace {
 
-constexpr std::size_t kHeaderSize = 32;
-constexpr std::size_t kDescriptorSize = 32;
-constexpr char kHeaderEnd = 0x0D;
-constexpr char kFileEnd = 0x1A;
-constexpr std::uint8_t kVersionPlain = 0x03;
-constexpr std::uint32_t kDbtBlockSize = 512;
-constexpr std::uint32_t kFptBlockSize = 64;
-constexpr std::size_t kMemoHeaderSize = 512;
-constexpr std::size_t kFptBlockHeader = 8;
-constexpr std::uint32_t kFptBinary = 0;
-constexpr std::uint32_t kFptText = 1;
-constexpr std::string_view kDbtEnd = "\x1A\x1A";
-constexpr std::string_view kCodePage = "UTF-8";
-
-std::string Reason(int error) { return std::system_category().message(error); }
-
-std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
-
-void PutLittle(char* out, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-void PutBig(char* out, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out[i] = static_cast<char>((value >> (8 * (bytes - 1 - i))) & 0xFF);
-}
-
-std::uint32_t Little(const char* in, int bytes) {
-  std::uint32_t value = 0;
-  for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(in[i]);
-  return value;
-}
-
-std::uint32_t Big(const char* in, int bytes) {
-  std::uint32_t value = 0;
-  for (int i = 0; i < bytes; ++i) value = (value << 8) | static_cast<unsigned char>(in[i]);
-  return value;
-}
-
-// Today's date as the header's three bytes: years since 1900, month, day.
-void PutToday(char* out) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  out[0] = static_cast<char>(local.tm_year % 256);
-  out[1] = static_cast<char>(local.tm_mon + 1);
-  out[2] = static_cast<char>(local.tm_mday);
-}
-
 bool IsValidUtf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    const std::size_t length = lead < 0x80            ? 1
+                               : (lead >> 5) == 0x6  ? 2
+                               : (lead >> 4) == 0xE  ? 3
+                               : (lead >> 3) == 0x1E ? 4
+                                                     : 0;
     if (length == 0 || i + length > text.size() || (length == 2 && lead < 0xC2)) return false;
     std::uint32_t code = lead & (0x7F >> length);
     for (std::size_t k = 1; k < length; ++k) {
@@ -86,172 +41,7 @@ bool IsValidUtf8(std::string_view text) {
   return true;
 }
 
-bool WriteAll(int fd, std::string_view bytes, std::uint64_t offset) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      if (written == 0) errno = EIO;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-    offset += static_cast<std::uint64_t>(written);
-  }
-  return true;
-}
-
-bool ReadAll(int fd, char* out, std::size_t size, std::uint64_t offset) {
-  while (size > 0) {
-    const ssize_t got = ::pread(fd, out, size, static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    out += got;
-    size -= static_cast<std::size_t>(got);
-    offset += static_cast<std::uint64_t>(got);
-  }
-  return true;
-}
-
-// The header, field descriptors, terminator and end mark of an empty table.
-std::string EmptyTable(const std::vector<FieldLayout>& fields, std::uint8_t version) {
-  const std::size_t headerLength = kHeaderSize + kDescriptorSize * fields.size() + 1;
-  std::string bytes(headerLength, '\0');
-  bytes[0] = static_cast<char>(version);
-  PutToday(&bytes[1]);
-  PutLittle(&bytes[8], static_cast<std::uint32_t>(headerLength), 2);
-  PutLittle(&bytes[10], static_cast<std::uint32_t>(RecordLength(fields)), 2);
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    char* descriptor = &bytes[kHeaderSize + kDescriptorSize * i];
-    fields[i].name.copy(descriptor, kMaxNameBytes);
-    descriptor[11] = fields[i].type;
-    descriptor[16] = static_cast<char>(fields[i].width);
-    descriptor[17] = static_cast<char>(fields[i].decimals);
-  }
-  bytes.back() = kHeaderEnd;
-  bytes.push_back(kFileEnd);
-  return bytes;
-}
-
-// The header block of an empty memo file.
-std::string EmptyMemo(MemoKind kind) {
-  std::string bytes(kMemoHeaderSize, '\0');
-  if (kind == MemoKind::Fpt) {
-    PutBig(&bytes[0], kMemoHeaderSize / kFptBlockSize, 4);
-    PutBig(&bytes[6], kFptBlockSize, 2);
-  } else {
-    PutLittle(&bytes[0], kMemoHeaderSize / kDbtBlockSize, 4);
-    bytes[16] = 0x03;
-  }
-  return bytes;
-}
-
-// The last part of `path` names no table: nothing but blanks, or nothing before ".dbf".
-bool NamesNoTable(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  std::string_view last = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
-  if (last.size() >= 4 && EqualsNoCase(last.substr(last.size() - 4), ".dbf")) last.remove_suffix(4);
-  return IsBlank(last);
-}
-
-// Whether the existing file `path` (if any) may be replaced; false with `failure` set.
-bool MayReplace(const std::string& path, const std::vector<FileIdentity>& openFiles, Failure& failure) {
-  struct stat status;
-  if (::stat(path.c_str(), &status) != 0) {
-    if (errno == ENOENT) return true;
-    failure = {kDbfCreate, "cannot create " + Quoted(path) + ": " + Reason(errno)};
-    return false;
-  }
-  for (const FileIdentity& open : openFiles) {
-    if (open == FileIdentity{status.st_dev, status.st_ino}) {
-      failure = {kDbfCreate, "cannot create " + Quoted(path) + ": the file is open in a work area"};
-      return false;
-    }
-  }
-  if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0) {
-    failure = {kDbfCreate, "cannot create " + Quoted(path) + ": the existing file is read-only"};
-    return false;
-  }
-  return true;
-}
-
-// Replaces the content of `path` with `bytes`, unless another process holds the file.
-bool WriteNewFile(const std::string& path, std::string_view bytes, Failure& failure) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    failure = {kDbfCreate, "cannot create " + Quoted(path) + ": " + Reason(errno)};
-    return false;
-  }
-  bool written = true;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    failure = {kDbfCreate, "cannot create " + Quoted(path) + ": another program holds the file"};
-    written = false;
-  } else if (::ftruncate(fd, 0) != 0 || !WriteAll(fd, bytes, 0)) {
-    failure = {kDbfCreate, "cannot write " + Quoted(path) + ": " + Reason(errno)};
-    written = false;
-  }
-  if (::close(fd) != 0 && written) {
-    failure = {kDbfCreate, "cannot write " + Quoted(path) + ": " + Reason(errno)};
-    written = false;
-  }
-  return written;
-}
-
 }  // namespace
-
-bool IdentityOf(const std::string& path, FileIdentity& identity) {
-  struct stat status;
-  if (::stat(path.c_str(), &status) != 0) return false;
-  identity = {status.st_dev, status.st_ino};
-  return true;
-}
-
-std::string SiblingName(const std::string& path, std::string_view extension) {
-  const std::size_t slash = path.rfind('/');
-  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-  const std::size_t point = path.rfind('.');
-  const std::size_t stem = point != std::string::npos && point > start ? point : path.size();
-  return path.substr(0, stem).append(extension);
-}
-
-bool CreateTableFiles(const std::string& path, const std::vector<FieldLayout>& fields, const Driver& driver,
-                      const std::vector<FileIdentity>& openFiles, Failure& failure) {
-  if (IsBlank(path) || path.find('\0') != std::string::npos || NamesNoTable(path)) {
-    failure = {kDbfCreate, "cannot create " + Quoted(path) + ": no table name"};
-    return false;
-  }
-  bool withMemo = false;
-  for (const FieldLayout& field : fields) withMemo = withMemo || field.type == 'M';
-  std::vector<std::pair<std::string, std::string>> files;  // name, content
-  files.emplace_back(path, EmptyTable(fields, withMemo ? driver.versionWithMemo : kVersionPlain));
-  files.emplace_back(SiblingName(path, ".cpg"), std::string(kCodePage));
-  if (withMemo) files.emplace_back(SiblingName(path, driver.memoExtension), EmptyMemo(driver.memo));
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    if (i > 0 && files[i].first == path) {
-      failure = {kDbfCreate, "cannot create " + Quoted(path) + ": its extension is that of a file beside the table"};
-      return false;
-    }
-    if (!MayReplace(files[i].first, openFiles, failure)) return false;
-  }
-  // A memo file of the other driver beside the table belongs to the table being replaced.
-  std::vector<std::string> stale;
-  for (const Driver* other : {FindDriver("DBFNTX"), FindDriver("DBFCDX")}) {
-    const std::string name = SiblingName(path, other->memoExtension);
-    if ((!withMemo || other != &driver) && name != path && ::access(name.c_str(), F_OK) == 0) {
-      if (!MayReplace(name, openFiles, failure)) return false;
-      stale.push_back(name);
-    }
-  }
-  for (const auto& [name, content] : files) {
-    if (!WriteNewFile(name, content, failure)) return false;
-  }
-  for (const std::string& name : stale) {
-    if (::unlink(name.c_str()) != 0) {
-      failure = {kDbfCreate, "cannot erase the old memo file " + Quoted(name) + ": " + Reason(errno)};
-      return false;
-    }
-  }
-  return true;
-}
 
 std::unique_ptr<TableFile> TableFile::Open(const std::string& path, Failure& failure) {
   std::unique_ptr<TableFile> table(new TableFile());
@@ -293,7 +83,7 @@ bool TableFile::ReadHeader(Failure& failure) {
   count_ = Little(&header[4], 4);
   headerLength_ = Little(&header[8], 2);
   recordLength_ = Little(&header[10], 2);
-  const bool known = version_ == kVersionPlain || version_ == 0x83 || version_ == 0xF5;
+  const bool known = version_ == kVersionPlain || version_ == kVersionDbtMemo || version_ == kVersionFptMemo;
   std::string descriptors(headerLength_ > kHeaderSize ? headerLength_ - kHeaderSize : 0, '\0');
   if (!known || descriptors.empty() || !ReadAll(fd_, descriptors.data(), descriptors.size(), kHeaderSize)) {
     failure = {kDbfOpen, notATable};
@@ -331,7 +121,7 @@ bool TableFile::OpenMemo(Failure& failure) {
   bool withMemo = false;
   for (const FieldLayout& field : fields_) withMemo = withMemo || field.type == 'M';
   if (!withMemo) return true;
-  fptMemo_ = version_ == 0xF5;
+  fptMemo_ = version_ == kVersionFptMemo;
   memoPath_ = SiblingName(path_, fptMemo_ ? ".fpt" : ".dbt");
   memoFd_ = ::open(memoPath_.c_str(), O_RDWR | O_CLOEXEC);
   char header[8];
@@ -401,8 +191,9 @@ bool TableFile::AppendBlank(Failure& failure) {
 
 bool TableFile::Put(std::int64_t position, const Value& value, Failure& failure) {
   if (current_ == 0 || position < 1 || position > static_cast<std::int64_t>(fields_.size())) {
-    failure = {kDbfFieldNumber, current_ == 0 ? "no record of " + Quoted(path_) + " is current"
-                                              : "field " + std::to_string(position) + " is no field of " + Quoted(path_)};
+    failure = {kDbfFieldNumber, current_ == 0
+                                    ? "no record of " + Quoted(path_) + " is current"
+                                    : "field " + std::to_string(position) + " is no field of " + Quoted(path_)};
     return false;
   }
   const FieldLayout& field = fields_[static_cast<std::size_t>(position - 1)];
@@ -432,7 +223,9 @@ bool TableFile::Put(std::int64_t position, const Value& value, Failure& failure)
 Failure TableFile::FitFailure(const FieldLayout& field, const Value& value, Fit fit) const {
   const std::string where = "field " + field.name + " (" + field.type + ", " + std::to_string(field.width) + ", " +
                             std::to_string(field.decimals) + ") of " + Quoted(path_);
-  if (fit == Fit::WrongKind) return {kDbfDataType, "a value of type " + std::string(1, value.ValType()) + " does not suit " + where};
+  if (fit == Fit::WrongKind) {
+    return {kDbfDataType, "a value of type " + std::string(1, value.ValType()) + " does not suit " + where};
+  }
   return {kDbfDataWidth, "the value does not fit " + where};
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "dbf_format.hpp"
 #include "kestrel/text.hpp"
 
 namespace kestrel::dbf::detail {
@@ -18,8 +19,8 @@ constexpr std::int64_t kFloatingDecimals = 31;
 constexpr std::size_t kMemoWidth = 10;
 
 constexpr std::array<Driver, 2> kDrivers = {{
-    {"DBFNTX", MemoKind::Dbt, ".dbt", 0x83},
-    {"DBFCDX", MemoKind::Fpt, ".fpt", 0xF5},
+    {"DBFNTX", MemoKind::Dbt, ".dbt", kVersionDbtMemo},
+    {"DBFCDX", MemoKind::Fpt, ".fpt", kVersionFptMemo},
 }};
 
 std::size_t Clamp(std::int64_t value, std::size_t low, std::size_t high) {
