@@ -16,6 +16,7 @@ namespace kestrel::dbf::detail {
 
 namespace {
 
+// The header, field descriptors, terminator and end mark of an empty table.
 std::string EmptyTable(const std::vector<FieldLayout>& fields, std::uint8_t version) {
   const std::size_t headerLength = kHeaderSize + kDescriptorSize * fields.size() + 1;
   std::string bytes(headerLength, '\0');

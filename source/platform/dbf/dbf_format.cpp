@@ -67,5 +67,4 @@ bool ReadAll(int fd, char* out, std::size_t size, std::uint64_t offset) {
   return true;
 }
 
-// The header, field descriptors, terminator and end mark of an empty table.
 }  // namespace kestrel::dbf::detail
