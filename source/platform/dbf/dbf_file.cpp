@@ -17,6 +17,8 @@ namespace kestrel::dbf::detail {
 
 namespace {
 
+// True when `text` is well-formed UTF-8: no overlong form, surrogate or code point above
+// U+10FFFF.
 bool IsValidUtf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);
