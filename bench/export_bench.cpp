@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "bench_report.hpp"
-#include "bench_database.hpp"
+#include "bench_server.hpp"
 #include "kestrel/error.hpp"
 #include "kestrel/library_settings.hpp"
 #include "kestrel/tkestexp.hpp"
@@ -49,8 +49,23 @@ constexpr int kRows = 200000;
 constexpr int kRounds = 5;
 constexpr double kTarget = 1.5;
 
+const kestrel::bench::BenchServer& Settings() {
+  static const kestrel::bench::BenchServer settings = kestrel::bench::ReadBenchServer();
+  return settings;
+}
+
+std::shared_ptr<kestrel::TKestrelSrv> Connect(const kestrel::Value& database) {
+  const auto& s = Settings();
+  auto srv = kestrel::TKestrelSrv::New(s.host, s.user, s.password, s.port, kestrel::Value(), database);
+  if (!srv->hMysql.AsHandle().HoldsObject()) throw std::runtime_error("no connection to the bench server");
+  return srv;
+}
+
 void CreateTable() {
-  auto srv = kestrel::bench::FreshDatabase(kDatabase);
+  auto srv = Connect(kestrel::Value());
+  srv->SqlQuery(std::string("DROP DATABASE IF EXISTS ") + kDatabase);
+  srv->SqlQuery(std::string("CREATE DATABASE ") + kDatabase);
+  srv->SelectDB(kDatabase);
   srv->SqlQuery(
       "CREATE TABLE bench (id INT PRIMARY KEY, qty INT NOT NULL, price DECIMAL(10,2) NOT NULL,"
       " born DATE NOT NULL, name VARCHAR(40) NOT NULL, note VARCHAR(400) NOT NULL)");
@@ -59,6 +74,18 @@ void CreateTable() {
       " '1950-01-01' + INTERVAL (seq MOD 20000) DAY, CONCAT('name-', seq),"
       " REPEAT(CHAR(97 + seq MOD 26), 150 + seq MOD 200) FROM seq_1_to_" + std::to_string(kRows));
   srv->End();
+}
+
+void DropDatabase() {
+  auto srv = Connect(kestrel::Value());
+  srv->SqlQuery(std::string("DROP DATABASE IF EXISTS ") + kDatabase);
+  srv->End();
+}
+
+double Seconds(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // The library's side: load the query, export it as tab-delimited text into `path`.
@@ -73,7 +100,7 @@ void ExportWithKestrel(const std::shared_ptr<kestrel::TKestrelSrv>& srv, const s
 
 // The client's side: `mariadb --batch` writing the rows into `path`.
 void ExportWithClient(const std::string& path) {
-  const auto& s = kestrel::bench::Settings();
+  const auto& s = Settings();
   std::vector<std::string> args = {"mariadb", "--no-defaults", "--protocol=TCP", "--host=" + s.host,
                                    "--port=" + std::to_string(s.port), "--user=" + s.user,
                                    "--default-character-set=utf8mb4", "--batch", "--skip-column-names",
@@ -115,13 +142,13 @@ int main() {
     const std::string dir = std::filesystem::temp_directory_path().string();
     const std::string exported = dir + "/kestrel_export_bench.txt";
     const std::string batch = dir + "/kestrel_export_bench_batch.txt";
-    auto srv = kestrel::bench::Connect(kDatabase);
+    auto srv = Connect(kDatabase);
 
     double exportBest = 1e9;
     double clientBest = 1e9;
     for (int round = 0; round < kRounds; ++round) {
-      exportBest = std::min(exportBest, kestrel::bench::Seconds([&] { ExportWithKestrel(srv, exported); }));
-      clientBest = std::min(clientBest, kestrel::bench::Seconds([&] { ExportWithClient(batch); }));
+      exportBest = std::min(exportBest, Seconds([&] { ExportWithKestrel(srv, exported); }));
+      clientBest = std::min(clientBest, Seconds([&] { ExportWithClient(batch); }));
     }
     const long exportLines = LinesOf(exported);
     const long batchLines = LinesOf(batch);
@@ -132,7 +159,7 @@ int main() {
                                 "lines " + std::to_string(exportLines) + " " + std::to_string(batchLines));
 
     srv->End();
-    kestrel::bench::DropDatabase(kDatabase);
+    DropDatabase();
     std::remove(exported.c_str());
     std::remove(batch.c_str());
     if (exportLines != kRows || batchLines != kRows) {

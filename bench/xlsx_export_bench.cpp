@@ -46,7 +46,7 @@ constexpr int kRounds = 3;
 constexpr double kTarget = 1.5;
 
 void CreateTable() {
-  auto srv = kestrel::bench::FreshDatabase(kDatabase);
+  auto srv = kestrel::bench::FreshBenchDatabase(kDatabase);
   srv->SqlQuery(
       "CREATE TABLE bench (id INT PRIMARY KEY, qty INT NOT NULL, price DECIMAL(10,2) NOT NULL, born DATE NOT NULL,"
       " name VARCHAR(40) NOT NULL, code VARCHAR(10) NOT NULL, amount DOUBLE NOT NULL, flag TINYINT(1) NOT NULL)");
@@ -133,7 +133,7 @@ int main() {
     const std::string dir = std::filesystem::temp_directory_path().string();
     const std::string exported = dir + "/kestrel_xlsx_bench.xlsx";
     const std::string direct = dir + "/kestrel_xlsx_bench_direct.xlsx";
-    auto srv = kestrel::bench::Connect(kDatabase);
+    auto srv = kestrel::bench::ConnectBench(kDatabase);
     auto query = kestrel::TKestrelQry::New(kSelect, srv);
     const std::vector<PeerCell> cells = CellsOf(*query);
 
@@ -152,7 +152,7 @@ int main() {
 
     query->End();
     srv->End();
-    kestrel::bench::DropDatabase(kDatabase);
+    kestrel::bench::DropBenchDatabase(kDatabase);
     std::remove(exported.c_str());
     std::remove(direct.c_str());
     if (cells.size() != static_cast<std::size_t>(kRows) * kColumns || exportedSize < directSize / 2) {

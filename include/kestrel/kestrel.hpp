@@ -25,3 +25,5 @@
 #include "kestrel/tkestrow.hpp"
 #include "kestrel/tkestexp.hpp"
 #include "kestrel/tkestexp_excel.hpp"
+#include "kestrel/tkestexp_dbf.hpp"
+#include "kestrel/dbf_table.hpp"

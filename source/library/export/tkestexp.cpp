@@ -7,6 +7,7 @@
 
 #include "kestrel/error_codes.hpp"
 #include "kestrel/text.hpp"
+#include "kestrel/tkestexp_dbf.hpp"
 #include "kestrel/tkestexp_excel.hpp"
 #include "kestrel/tkestqry.hpp"
 #include "export/tkestexp_file.hpp"
@@ -30,6 +31,7 @@ std::shared_ptr<TKestrelExport> MakeExporter(int code, const std::shared_ptr<TKe
   switch (code) {
     case TKestrelExport::kText: return TKestrelToText::New(facade);
     case TKestrelExport::kSpreadsheet: return TKestrelToExcel::New(facade);
+    case TKestrelExport::kDbf: return TKestrelToDbf::New(facade);
     case TKestrelExport::kHtml: return TKestrelToHtml::New(facade);
     case TKestrelExport::kSqlScript: return TKestrelToSql::New(facade);
     default: return nullptr;  // no exporter of this code in this build, or no code at all
