@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   libmariadb-dev libmariadbd-dev mariadb-server mariadb-client
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev libshp-dev
   python3 python3-openpyxl python3-docx python3-dbfread
   xvfb libfltk1.3-dev xauth
 )

@@ -24,3 +24,5 @@
 #include "kestrel/tkestqry.hpp"
 #include "kestrel/tkestrow.hpp"
 #include "kestrel/tkestexp.hpp"
+#include "kestrel/tkestexp_dbf.hpp"
+#include "kestrel/dbf_table.hpp"

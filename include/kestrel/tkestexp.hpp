@@ -12,10 +12,11 @@
 //   exp->bOnRow = Closure([](const Args& a) { ...; return Value(); });
 //   exp->Start();
 //
-// Type codes: 1 (and nil) delimited text (TKestrelToText), 4 HTML page (TKestrelToHtml),
-// 6 SQL script (TKestrelToSql). 2 (spreadsheet), 3 (DBF) and 5 (word processor) name
-// exporters that this build does not have: like any other value (7, the text "1", a
-// logical, 1.5) they make a facade without an exporter, and nothing is reported.
+// Type codes: 1 (and nil) delimited text (TKestrelToText), 3 DBF table (TKestrelToDbf,
+// kestrel/tkestexp_dbf.hpp), 4 HTML page (TKestrelToHtml), 6 SQL script (TKestrelToSql).
+// 2 (spreadsheet) and 5 (word processor) name exporters that this build does not have:
+// like any other value (7, the text "1", a logical, 1.5) they make a facade without an
+// exporter, and nothing is reported.
 //
 // Messages: the facade answers its twelve members (read "cFileName", assign "_cFileName"),
 // `Start`, `Write` and `Close` itself. Every other message goes to its exporter with the
@@ -84,7 +85,7 @@ class TKestrelExport : public Object {
   // ---- Export type codes ------------------------------------------------------------
   static constexpr int kText = 1;
   static constexpr int kSpreadsheet = 2;  // no exporter in this build
-  static constexpr int kDbf = 3;          // no exporter in this build
+  static constexpr int kDbf = 3;          // TKestrelToDbf (kestrel/tkestexp_dbf.hpp)
   static constexpr int kHtml = 4;
   static constexpr int kWord = 5;         // no exporter in this build
   static constexpr int kSqlScript = 6;
@@ -95,7 +96,7 @@ class TKestrelExport : public Object {
   // object; anything else stores none), `aColumns`, `aPictures` and `cFileName` are stored
   // as given: the arrays are shared with the caller, not copied. A `cFileName` that is no
   // text or blank reports 9027 through the query's server (without a server: through
-  // KESTREL_DEFERROR) and creation goes on. For the type codes 1, 4 and 6 (numbers of
+  // KESTREL_DEFERROR) and creation goes on. For the type codes 1, 3, 4 and 6 (numbers of
   // exactly that value) the exporter of that code is made and stored in `oExport`; it may
   // report too (HTML: 9030; SQL script: 9033). Always returns the facade.
   static std::shared_ptr<TKestrelExport> New(const Value& nType = {}, const Value& oQuery = {},

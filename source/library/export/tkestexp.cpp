@@ -7,6 +7,7 @@
 
 #include "kestrel/error_codes.hpp"
 #include "kestrel/text.hpp"
+#include "kestrel/tkestexp_dbf.hpp"
 #include "kestrel/tkestqry.hpp"
 #include "export/output_file.hpp"
 #include "export/tkestexp_run.hpp"
@@ -28,6 +29,7 @@ int TypeCode(const Value& nType) {
 std::shared_ptr<TKestrelExport> MakeExporter(int code, const std::shared_ptr<TKestrelExport>& facade) {
   switch (code) {
     case TKestrelExport::kText: return TKestrelToText::New(facade);
+    case TKestrelExport::kDbf: return TKestrelToDbf::New(facade);
     case TKestrelExport::kHtml: return TKestrelToHtml::New(facade);
     case TKestrelExport::kSqlScript: return TKestrelToSql::New(facade);
     default: return nullptr;  // no exporter of this code in this build, or no code at all

@@ -1,0 +1,133 @@
+// TKestrelToDbf: the DBF exporter.
+#include "kestrel/tkestexp_dbf.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kestrel/dbf_table.hpp"
+#include "kestrel/random.hpp"
+#include "kestrel/text.hpp"
+#include "kestrel/tkestqry.hpp"
+#include "export/tkestexp_run.hpp"
+
+namespace kestrel {
+
+namespace {
+
+constexpr std::size_t kWidestElement = 6;
+
+// "TEMP" and a number from 100 to 999 in four digits: a real number drawn from 100 to 999,
+// rounded to two decimals and then to a whole number.
+std::string DrawAlias() {
+  const double drawn = std::round(std::round(RandomNumber(100, 999) * 100) / 100);
+  char alias[16];
+  std::snprintf(alias, sizeof alias, "TEMP%04d", static_cast<int>(drawn));
+  return alias;
+}
+
+// One field of the table and where its values come from.
+struct DbfColumn {
+  dbf::FieldSpec spec;
+  std::string key;  // the column's key in the row buffer
+};
+
+// The field of the result column at `position`, from its description.
+DbfColumn ColumnField(TKestrelQry& query, std::int64_t position) {
+  const Array& description = query.aStructure.AsArray().At(position).AsArray();
+  DbfColumn column;
+  column.spec.name = description.At(1).AsText();
+  column.spec.type = description.At(9).AsText();
+  column.spec.width = description.At(5).AsNumber().AsInt();
+  column.spec.decimals = description.At(8).AsNumber().AsInt();
+  if (column.spec.type == "C" || column.spec.type == "T") {
+    // Widths of texts are characters; a field needs the bytes of its widest UTF-8 value.
+    column.spec.width = std::max(query.FieldLen(Value(position)), description.At(kWidestElement).AsNumber().AsInt());
+  }
+  column.key = "_" + column.spec.name;
+  return column;
+}
+
+std::vector<DbfColumn> FieldList(const detail::ExportRun& run) {
+  std::vector<DbfColumn> columns;
+  columns.reserve(run.columns.size());
+  for (const detail::ExportColumn& column : run.columns) {
+    if (column.position > 0) columns.push_back(ColumnField(*run.query, column.position));
+  }
+  return columns;
+}
+
+// Appends a record to the table of `area` and writes the current row's values into it.
+void WriteRecord(int area, const std::vector<DbfColumn>& columns, const Hash& row) {
+  if (!dbf::AppendBlank(area)) return;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const Value* value = row.Find(columns[i].key);
+    dbf::PutField(area, static_cast<std::int64_t>(i + 1), value ? *value : Value());
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<TKestrelToDbf> TKestrelToDbf::New(const std::shared_ptr<TKestrelExport>& oMain) {
+  std::shared_ptr<TKestrelToDbf> exporter(new TKestrelToDbf());
+  exporter->oMain = oMain;
+  exporter->cAlias = DrawAlias();
+  const std::string name = oMain->cFileName.IsText() ? oMain->cFileName.AsText() : std::string();
+  if (Lower(name).find(".dbf") == std::string::npos) oMain->cFileName = name + ".dbf";
+  return exporter;
+}
+
+Value TKestrelToDbf::Export() {
+  std::optional<detail::ExportRun> run = detail::ExportRun::Begin(*this, false);
+  if (!run) return Value();
+  TKestrelQry& query = *run->query;
+  if (cDriver.IsNil()) cDriver = "DBFNTX";
+  const Value self = Self();
+  if (run->onStart) run->onStart(self);
+  const std::vector<DbfColumn> columns = FieldList(*run);
+  if (!leftOpen_.empty() && dbf::AreaOf(leftOpen_) == leftOpenArea_) dbf::CloseArea(leftOpenArea_);
+  leftOpen_.clear();
+  std::vector<dbf::FieldSpec> specs;
+  specs.reserve(columns.size());
+  for (const DbfColumn& column : columns) specs.push_back(column.spec);
+  const std::string alias = cAlias.IsText() ? cAlias.AsText() : std::string();
+  int area = 0;
+  if (dbf::CreateTable(run->main->cFileName.AsText(), specs, cDriver.AsText()) &&
+      dbf::UseTable(run->main->cFileName.AsText(), alias)) {
+    area = dbf::CurrentArea();
+    leftOpen_ = alias;
+    leftOpenArea_ = area;
+  }
+  while (!query.Eof()) {
+    if (area != 0) WriteRecord(area, columns, query.hRow);
+    if (run->onRow) run->onRow(self, query.RecNo());
+    query.Skip();
+  }
+  if (area != 0) dbf::CommitArea(area);  // the table stays open with every record on disk
+  if (run->onEnd) run->onEnd(self);
+  return Value();
+}
+
+Value TKestrelToDbf::Write(const Value&, const Value&) { return Value(); }
+
+Value TKestrelToDbf::Close() { return Value(); }
+
+const MethodTable& TKestrelToDbf::Methods() const {
+  static const MethodTable table = [](const MethodTable* base) {
+    using T = TKestrelToDbf;
+    MethodTable t("TKestrelToDbf", base);
+    t.Member<&T::cDriver>("cDriver");
+    t.Member<&T::cAlias>("cAlias");
+    t.Method<&T::Export>("Export");
+    t.Method<&T::Write>("Write");
+    t.Method<&T::Close>("Close");
+    return t;
+  }(&TKestrelExport::Methods());
+  return table;
+}
+
+}  // namespace kestrel
