@@ -49,7 +49,9 @@
 // row from the first and leaves the query on its first row.
 //
 // Output files are written through a buffer and closed within the run. A file that cannot
-// be created, opened, written or closed (a blank name, no such directory, no room, a file
+// be created, opened, written or closed (a blank name, a name holding a NUL byte, no such
+// directory, a folder, an existing file that is read-only: the process may not write it
+// or its mode grants no one write access, which is then left as it was; no room, a file
 // size limit) is reported through the query's server: internal code 9041 (kErrExportFile,
 // stored), the extra text naming the file and the system's reason; the run then goes on
 // (callbacks called, rows read, the query moved as usual) and nothing more reaches the
@@ -277,9 +279,10 @@ class TKestrelToSql : public TKestrelExport {
   // Writes the script and returns nil. Ends before the file is touched, with nothing
   // written and no callback called, when: the query is (no longer) over exactly one table
   // (reports 9033); `lDropTable` is on and the server gives no CREATE TABLE text (the
-  // server reported why); an existing file of that name cannot be erased (reports 9034,
-  // with the file and the reason as extra text). An existing file is replaced, never
-  // appended to.
+  // server reported why); an existing file of that name is read-only (see above) or
+  // cannot be erased, as a folder (reports 9034, with the file and the reason as extra
+  // text; the file stays as it was). An existing file is replaced, never appended to; a
+  // symbolic link of that name is erased itself and the script written in its place.
   Value Export() override;
 
   bool lDropTable = false;  // true once New's check passed: start with DROP and CREATE

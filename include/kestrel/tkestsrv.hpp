@@ -265,9 +265,10 @@ class TKestrelSrv : public Object {
   // the line breaks after the last ";". No header, markers or encoding mark; the bytes go
   // to the server as they are.
   // Returns nil: also when the run failed (MultiQuery reports that), when the file cannot
-  // be read (it runs as an empty script), and without running anything when `cFile` is
-  // nil, 0 or a blank text. Returns false after reporting 9020 (stored) when no file of
-  // that name exists (a name that is no text names no file).
+  // be read (a folder, say: it runs as an empty script), and without running anything
+  // when `cFile` is nil, 0 or a blank text. Returns false after reporting 9020 (stored;
+  // the extra text gives the name and why) when nothing of that name exists (a dangling
+  // link too), when the name holds a NUL byte, and when it is no text.
   // Trusted SQL: the file's statements.
   Value ExecuteScript(const Value& cFile = {}, const Value& bOnMultiQry = {});
 
@@ -657,11 +658,16 @@ class TKestrelSrv : public Object {
   // Returns false when the dump was completed and after every failure; true when it was
   // cancelled. Failures, reported through CheckError with the internal code stored:
   //   9018 no current database (`cDBName` empty);
-  //   9020 `cFile` exists and `lOverwrite` is not true;
+  //   9038 `cFile` is empty, blank or no text, or holds a NUL byte;
+  //   9020 something of that name exists (a file, a folder, a link, even a dangling one)
+  //        and `lOverwrite` is not true;
   //   9021 `aTables` is no array, holds no element, or names a table holding CR or LF;
   //   9038 a given header or footer, or with the structure the database name, holds CR or
-  //        LF (these checks come first: the file is untouched after them);
-  //   9037 the existing file cannot be erased (it stays as it was);
+  //        LF; the existing file is read-only (the process may not write it, or its mode
+  //        grants no one write access): these checks come first, the file is untouched
+  //        after them;
+  //   9037 the existing entry cannot be erased (a folder; it stays as it was); a symbolic
+  //        link is erased itself, and the dump is written in its place;
   //   9038 the file cannot be created, or a write or the close fails (a full disk, a file
   //        size limit, an I/O error): the backup stops at once; the file keeps what was
   //        written. The extra text names the file and the failure.
@@ -696,11 +702,13 @@ class TKestrelSrv : public Object {
   //                               the start: then no line is handled).
   // `lCancel` as for Backup, read before each line.
   //
-  // Returns false when `cFile` does not exist (9020 reported, no callback) or the restore
-  // was cancelled; true otherwise, whatever statements failed: each failure is reported
-  // through CheckError with "line N of <file>" as the extra text, and the restore goes on
-  // with the next line (a report that breaks out stops it there). A file that cannot be
-  // read runs no statement. A dump cut short (a table's block without its end marker, or
+  // Returns false when nothing of the name `cFile` exists (a dangling link too), or the
+  // name is empty, blank, no text or holds a NUL byte (9020 reported, the extra text
+  // giving the name and why; no callback), or the restore was cancelled; true otherwise,
+  // whatever statements failed: each failure is reported through CheckError with "line N
+  // of <file>" as the extra text, and the restore goes on with the next line (a report
+  // that breaks out stops it there). A file that cannot be read (a folder) runs no
+  // statement. A dump cut short (a table's block without its end marker, or
   // fewer blocks ended than its table list names) is reported with 9020 after its lines
   // have run; the extra text gives the last line the file holds and how many statements
   // ran.

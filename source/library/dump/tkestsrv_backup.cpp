@@ -1,10 +1,7 @@
 // TKestrelSrv: Backup, the dump of chosen tables into a file of SQL lines.
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,8 +11,6 @@
 #include "dump/dump_literals.hpp"
 #include "dump/dump_progress.hpp"
 #include "dump/dump_table.hpp"
-#include "dump/dump_writer.hpp"
-#include "dump/file_exists.hpp"
 #include "kestrel/binding.hpp"
 #include "kestrel/date_format.hpp"
 #include "kestrel/error_codes.hpp"
@@ -23,6 +18,8 @@
 #include "kestrel/text.hpp"
 #include "kestrel/tkestsrv.hpp"
 #include "dump/reconnect_pause.hpp"
+#include "export/file_names.hpp"
+#include "export/output_file.hpp"
 #include "sql/sql_names.hpp"
 
 namespace kestrel {
@@ -117,7 +114,7 @@ class ReadSnapshot {
 // One backup under way: the table blocks between the opening text and the footer.
 class BackupRun {
  public:
-  BackupRun(TKestrelSrv& server, detail::DumpWriter& writer, Cell cancel, Value progress, std::int64_t step,
+  BackupRun(TKestrelSrv& server, detail::OutputFile& writer, Cell cancel, Value progress, std::int64_t step,
             bool structure)
       : server_(server),
         writer_(writer),
@@ -141,7 +138,7 @@ class BackupRun {
       progress_(3, file);
       writer_.Append(pending_);
     }
-    if (!writer_.Close()) server_.ReportInternal(kErrDumpOpen, file + ": " + writer_.Failure());
+    if (!writer_.Close()) server_.ReportInternal(kErrDumpOpen, writer_.Failure());
     if (cancelled) progress_(0);
     return cancelled;
   }
@@ -266,7 +263,7 @@ class BackupRun {
   }
 
   TKestrelSrv& server_;
-  detail::DumpWriter& writer_;
+  detail::OutputFile& writer_;
   const detail::DumpProgress progress_;
   const std::int64_t step_;
   const bool structure_;
@@ -283,9 +280,10 @@ struct Refusal {
 bool GivenTextHoldsLineBreak(const Value& text) { return text.IsText() && HoldsLineBreak(text.AsText()); }
 
 // The checks that come before the file is touched, in their order.
-Refusal CheckBackup(const std::string& database, const Value& tables, bool existsUnasked, const Value& cHeader,
-                    const Value& cFooter, bool structure) {
+Refusal CheckBackup(const std::string& database, const std::string& file, const Value& tables, bool existsUnasked,
+                    const Value& cHeader, const Value& cFooter, bool structure) {
   if (IsBlank(database)) return {kErrNoCurrentDatabase, Value()};
+  if (const std::string fault = detail::FileNameFault(file); !fault.empty()) return {kErrDumpOpen, fault};
   if (existsUnasked) return {kErrFile, Value()};
   if (!tables.IsArray() || tables.AsArray().Empty()) return {kErrEmptyTableList, Value()};
   for (const Value& table : tables.AsArray())
@@ -293,6 +291,8 @@ Refusal CheckBackup(const std::string& database, const Value& tables, bool exist
   if (GivenTextHoldsLineBreak(cHeader) || GivenTextHoldsLineBreak(cFooter))
     return {kErrDumpOpen, "the header or the footer holds a line break"};
   if (structure && HoldsLineBreak(database)) return {kErrDumpOpen, "the database name holds a line break"};
+  if (const std::string fault = detail::WriteFault(file); !fault.empty())
+    return {kErrDumpOpen, detail::QuotedFileName(file) + ": " + fault};
   return {};
 }
 
@@ -306,24 +306,27 @@ bool TKestrelSrv::Backup(const Value& aTables, const Value& cFile, const Value& 
   const Value tables = detail::CHECKARRAY(aTables);
   const std::string& file = cFile.AsText();
   const bool structure = lStructure.AsLogical();
-  const bool exists = detail::FileExists(file);
-  const Refusal refusal = CheckBackup(cDBName, tables, exists && !lOverwrite.AsLogical(), cHeader, cFooter, structure);
+  const bool exists = detail::EntryExists(file);
+  const Refusal refusal = CheckBackup(cDBName, file, tables, exists && !lOverwrite.AsLogical(), cHeader, cFooter,
+                                      structure);
   if (refusal.code != 0) {
     ReportInternal(refusal.code, refusal.extra);
     return false;
   }
-  if (exists && ::unlink(file.c_str()) != 0) {
-    ReportInternal(kErrDumpErase, file + ": " + std::strerror(errno));
+  std::string failure;
+  if (!detail::EraseExisting(file, failure)) {
+    ReportInternal(kErrDumpErase, failure);
     return false;
   }
-  detail::DumpWriter writer(file);
-  if (writer.Failed()) {
-    ReportInternal(kErrDumpOpen, file + ": " + writer.Failure());
+  const std::unique_ptr<detail::OutputFile> writer =
+      detail::OutputFile::Open(file, detail::OutputFile::Mode::Create, failure);
+  if (!writer) {
+    ReportInternal(kErrDumpOpen, failure);
     return false;
   }
 
   const detail::ReconnectPause pause(*this);
-  BackupRun run(*this, writer, lCancel, this->bOnBackUp, StepOf(nStep), structure);
+  BackupRun run(*this, *writer, lCancel, this->bOnBackUp, StepOf(nStep), structure);
   return run.Run(
       OpeningText(cHeader.IsText() ? cHeader.AsText() : DefaultHeader(), tables.AsArray(), structure, cDBName),
       IsEmpty(cFooter) || !cFooter.IsText() ? DefaultFooter() : cFooter.AsText(), tables.AsArray(), file);

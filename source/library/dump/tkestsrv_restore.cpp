@@ -7,11 +7,11 @@
 
 #include "dump/dump_format.hpp"
 #include "dump/dump_progress.hpp"
-#include "dump/file_exists.hpp"
 #include "kestrel/binding.hpp"
 #include "kestrel/error_codes.hpp"
 #include "kestrel/tkestsrv.hpp"
 #include "dump/reconnect_pause.hpp"
+#include "export/file_names.hpp"
 
 namespace kestrel {
 namespace {
@@ -168,8 +168,8 @@ bool TKestrelSrv::Restore(const Value& cFile, Cell lCancel, const Value& bOnRest
   if (!bOnRestore.IsNil()) this->bOnRestore = bOnRestore;
   if (lCancel.Get().IsNil()) lCancel.Set(false);
   const std::string& file = cFile.AsText();
-  if (!detail::FileExists(file)) {
-    ReportInternal(kErrFile, file);
+  if (const std::string fault = detail::ReadFault(file); !fault.empty()) {
+    ReportInternal(kErrFile, file + ": " + fault);
     return false;
   }
   const detail::ReconnectPause pause(*this);

@@ -10,7 +10,7 @@
 #include "kestrel/tkestexp_dbf.hpp"
 #include "kestrel/tkestexp_excel.hpp"
 #include "kestrel/tkestqry.hpp"
-#include "export/tkestexp_file.hpp"
+#include "export/output_file.hpp"
 #include "export/tkestexp_run.hpp"
 
 namespace kestrel {
@@ -66,7 +66,7 @@ std::int64_t TKestrelExport::Write(const Value& cText, const Value& lNoCRLF) {
 
 bool TKestrelExport::Close() {
   const Value held = std::exchange(hFile, Value());
-  detail::ExportFile* file = detail::OpenExportFile(held);
+  detail::OutputFile* file = detail::OpenOutputFile(held);
   if (!file) return false;
   const bool closed = file->Close();
   if (!closed) {
@@ -77,7 +77,7 @@ bool TKestrelExport::Close() {
 }
 
 bool TKestrelExport::Put(std::string_view bytes) {
-  detail::ExportFile* file = detail::OpenExportFile(hFile);
+  detail::OutputFile* file = detail::OpenOutputFile(hFile);
   if (!file) return false;
   if (file->Append(bytes)) return true;
   const std::string failure = file->TakeFailure();

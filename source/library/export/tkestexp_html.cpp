@@ -59,7 +59,7 @@ Value TKestrelToHtml::Export() {
   std::optional<detail::ExportRun> run = detail::ExportRun::Begin(*this, true);
   if (!run) return Value();
   TKestrelQry& query = *run->query;
-  const detail::RunOutput output(*this, run->query, run->main->cFileName, detail::ExportFile::Mode::Replace);
+  const detail::RunOutput output(*this, run->query, run->main->cFileName, detail::OutputFile::Mode::Replace);
   const Value self = Self();
   if (run->onStart) run->onStart(self);
   PutLine(cHeader);

@@ -61,11 +61,11 @@ void ReportThrough(const std::shared_ptr<TKestrelQry>& query, int code, const Va
 }
 
 RunOutput::RunOutput(TKestrelExport& exporter, const std::shared_ptr<TKestrelQry>& query, const Value& cFileName,
-                     ExportFile::Mode mode)
+                     OutputFile::Mode mode)
     : exporter_(exporter) {
   exporter_.hFile = Value();
   std::string failure;
-  std::unique_ptr<ExportFile> file = ExportFile::Open(cFileName.AsText(), mode, failure);
+  std::unique_ptr<OutputFile> file = OutputFile::Open(cFileName.AsText(), mode, failure);
   if (!file) {
     ReportThrough(query, kErrExportFile, failure);
     return;
@@ -75,7 +75,7 @@ RunOutput::RunOutput(TKestrelExport& exporter, const std::shared_ptr<TKestrelQry
 }
 
 RunOutput::~RunOutput() {
-  if (ExportFile* file = OpenExportFile(held_)) file->Close();
+  if (OutputFile* file = OpenOutputFile(held_)) file->Close();
   if (!held_.IsNil() && exporter_.hFile == held_) exporter_.hFile = Value();
 }
 

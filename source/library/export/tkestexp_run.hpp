@@ -12,7 +12,7 @@
 #include "kestrel/tkestexp.hpp"
 #include "kestrel/tkestqry.hpp"
 #include "kestrel/value.hpp"
-#include "export/tkestexp_file.hpp"
+#include "export/output_file.hpp"
 
 namespace kestrel::detail {
 
@@ -55,7 +55,7 @@ void ReportThrough(const std::shared_ptr<TKestrelQry>& query, int code, const Va
 class RunOutput {
  public:
   RunOutput(TKestrelExport& exporter, const std::shared_ptr<TKestrelQry>& query, const Value& cFileName,
-            ExportFile::Mode mode);
+            OutputFile::Mode mode);
   ~RunOutput();
   RunOutput(const RunOutput&) = delete;
   RunOutput& operator=(const RunOutput&) = delete;

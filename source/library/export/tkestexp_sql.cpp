@@ -15,6 +15,7 @@
 #include "sql/literal_forms.hpp"
 #include "result_access.hpp"
 #include "sql/sql_names.hpp"
+#include "export/file_names.hpp"
 #include "export/tkestexp_run.hpp"
 
 namespace kestrel {
@@ -141,7 +142,7 @@ Value TKestrelToSql::Export() {
     Report(kErrSqlExportErase, failure);
     return Value();
   }
-  const detail::RunOutput output(*this, run->query, run->main->cFileName, detail::ExportFile::Mode::Replace);
+  const detail::RunOutput output(*this, run->query, run->main->cFileName, detail::OutputFile::Mode::Replace);
   if (run->onStart) run->onStart(Self());
   if (lDropTable) {
     PutLine("DROP TABLE IF EXISTS " + table + ";");

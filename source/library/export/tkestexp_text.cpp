@@ -90,7 +90,7 @@ Value TKestrelToText::Export() {
   if (!run) return Value();
   TKestrelQry& query = *run->query;
   const detail::RunOutput output(*this, run->query, run->main->cFileName,
-                                 lAppend ? detail::ExportFile::Mode::Append : detail::ExportFile::Mode::Replace);
+                                 lAppend ? detail::OutputFile::Mode::Append : detail::OutputFile::Mode::Replace);
   const Value self = Self();
   if (run->onStart) run->onStart(self);
   std::string line;

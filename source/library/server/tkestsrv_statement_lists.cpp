@@ -1,9 +1,7 @@
 // TKestrelSrv: statement lists (MultiQuery) and script files (ExecuteScript).
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <utility>
 
 #include "kestrel/binding.hpp"
@@ -11,6 +9,7 @@
 #include "kestrel/error_codes.hpp"
 #include "kestrel/text.hpp"
 #include "kestrel/tkestsrv.hpp"
+#include "export/file_names.hpp"
 
 namespace kestrel {
 
@@ -42,14 +41,6 @@ Array ScriptPieces(std::string_view script) {
     pieces.Append(std::string(script.substr(start, semicolon - start)));
     start = semicolon + 1;
   }
-}
-
-// True when `name` names an existing file. A name holding a NUL byte names none (the
-// system would read it cut at that byte).
-bool FileExists(const std::string& name) {
-  if (name.find('\0') != std::string::npos) return false;
-  std::error_code error;
-  return std::filesystem::exists(name, error);
 }
 
 }  // namespace
@@ -103,8 +94,9 @@ void TKestrelSrv::RecoverStatementList(const Value& statement) {
 
 Value TKestrelSrv::ExecuteScript(const Value& cFile, const Value& bOnMultiQry) {
   if (IsEmpty(cFile)) return Value();
-  if (!cFile.IsText() || !FileExists(cFile.AsText())) {
-    ReportInternal(kErrFile);
+  // A name that is no text reads as "", which the name rule refuses.
+  if (const std::string fault = detail::ReadFault(cFile.AsText()); !fault.empty()) {
+    ReportInternal(kErrFile, cFile.AsText() + ": " + fault);
     return false;
   }
   MultiQuery(ScriptPieces(K_READFILE(cFile)), Value(), bOnMultiQry);
