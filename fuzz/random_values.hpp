@@ -40,7 +40,8 @@ inline Value AnyValue(FuzzedDataProvider& in, int depth = 0) {
     case 0: return Value();
     case 1: return Value(in.ConsumeBool());
     case 2: return Value(AnyNumber(in));
-    case 3: return Value(Date::FromDayNumber(in.ConsumeIntegralInRange<std::int32_t>(0, 5373484)));
+    // The empty date, or a day of the years 1 to 9999 (the dates a server holds).
+    case 3: return Value(in.ConsumeBool() ? Date() : Date::FromDayNumber(in.ConsumeIntegralInRange<std::int32_t>(1721426, 5373484)));
     case 4:
     case 5: return Value(in.ConsumeRandomLengthString(200));
     default: {
