@@ -23,7 +23,7 @@ requested=${1:-all}
 [ $# -gt 0 ] && shift
 case $requested in
   all) configurations=(normal sanitize fuzz) ;;
-  normal | sanitize | fuzz) configurations=("$configuration") ;;
+  normal | sanitize | fuzz) configurations=("$requested") ;;
   *) echo "usage: $0 [all|normal|sanitize|fuzz] [arguments...]" >&2; exit 2 ;;
 esac
 
@@ -74,8 +74,8 @@ run_configuration() {
 }
 
 # Runs the fuzz target TARGET of BUILD_DIR from a fresh working corpus (new inputs go
-# there; the seed corpus in fuzz/corpus/ is only read) for KESTREL_FUZZ_SECONDS; further
-# arguments go to the target. Writes the target's log and its result line for the summary.
+# there; the seed corpus in fuzz/corpus/ is only read) for KESTREL_FUZZ_SECONDS, with its
+# dictionary fuzz/<name>.dict when there is one; further arguments go to the target. Writes the target's log and its result line for the summary.
 run_fuzz_target() {
   local target=$1 build_dir=$2
   shift 2
@@ -83,9 +83,11 @@ run_fuzz_target() {
   local work=$build_dir/fuzz-corpus/$name log=$build_dir/fuzz-$name.log
   rm -rf "$work"
   mkdir -p "$work" "$build_dir/fuzz-artifacts"
+  local options=(-max_total_time="${KESTREL_FUZZ_SECONDS:-20}" -timeout=10 -print_final_stats=1
+                 -artifact_prefix="$build_dir/fuzz-artifacts/$name-")
+  [ -f "$KESTREL_ROOT/fuzz/$name.dict" ] && options+=(-dict="$KESTREL_ROOT/fuzz/$name.dict")
   local status=0
-  UBSAN_OPTIONS=print_stacktrace=1 "$build_dir/fuzz/$target" -max_total_time="${KESTREL_FUZZ_SECONDS:-20}" \
-    -timeout=10 -print_final_stats=1 -artifact_prefix="$build_dir/fuzz-artifacts/$name-" "$@" \
+  UBSAN_OPTIONS=print_stacktrace=1 "$build_dir/fuzz/$target" "${options[@]}" "$@" \
     "$work" "$KESTREL_ROOT/fuzz/corpus/$name" </dev/null >"$log" 2>&1 || status=$?
   local runs
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
