@@ -39,10 +39,13 @@ void CheckWrittenName(std::string_view name) {
   fuzz::CheckEqual(DatabaseNameOf(WithoutLeadingBlanks(line)), name, "the database of a CREATE DATABASE line");
   // Backup refuses table names holding CR or LF; the lines are cut at CR LF.
   if (name.find_first_of("\r\n") != std::string_view::npos) return;
-  const std::string begin = std::string(kDumpCommentPrefix) + std::string(kDumpBeginMarker) + std::string(name);
-  fuzz::CheckEqual(MarkerText(begin), std::string(kDumpBeginMarker) + std::string(name), "a begin marker's text");
-  const std::string listed = std::string(kDumpCommentPrefix) + std::string(kDumpTableMarker) + std::string(name);
-  fuzz::CheckEqual(MarkerText(listed), std::string(kDumpTableMarker) + std::string(name), "a table list line's text");
+  // Marker lines as they stand, and behind a comment prefix as some dumps write them.
+  for (const std::string_view prefix : {"", "-- "}) {
+    for (const std::string_view marker : {kDumpBeginMarker, kDumpTableMarker, kDumpEndMarker}) {
+      const std::string text = std::string(marker) + std::string(name);
+      fuzz::CheckEqual(MarkerText(std::string(prefix) + text), text, "a marker line's text");
+    }
+  }
   for (const std::string_view statement : kDumpStatementStarts) {
     fuzz::Check(IsStatementLine(std::string(statement) + " " + std::string(name)), "a statement line",
                 std::string(statement) + " " + std::string(name));
