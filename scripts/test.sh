@@ -109,9 +109,10 @@ run_fuzz() {
   cmake -S "$KESTREL_ROOT" -B "$build_dir" -DCMAKE_CXX_COMPILER=clang++ -DKESTREL_FUZZ=ON \
     -DKESTREL_BUILD_TESTS=OFF -DKESTREL_BUILD_BENCH=OFF -DKESTREL_BUILD_SAMPLER=OFF &&
     cmake --build "$build_dir" --target fuzz_targets -j "$(nproc)" || return 1
-  local targets=("$build_dir"/fuzz/*_fuzz)
+  local targets=("$build_dir"/fuzz/*_fuzz) built=$SECONDS
   [ -x "${targets[0]}" ] || { echo "== fuzz: no fuzz target was built" >&2; return 1; }
-  echo "== fuzz: running ${#targets[@]} targets for ${KESTREL_FUZZ_SECONDS:-20} s each, two at a time"
+  echo "== fuzz: built in $((built - started)) s; running ${#targets[@]} targets for" \
+    "${KESTREL_FUZZ_SECONDS:-20} s each, two at a time"
   rm -f "$build_dir"/fuzz-*.log.result
   local target running=0 failures=0
   for target in "${targets[@]}"; do
@@ -128,7 +129,7 @@ run_fuzz() {
   done
   {
     cat "$build_dir"/fuzz-*.log.result
-    echo "${#targets[@]} fuzz targets, $failures failed, $((SECONDS - started)) s with the build"
+    echo "${#targets[@]} fuzz targets, $failures failed; built in $((built - started)) s, ran in $((SECONDS - built)) s"
   } >"$build_dir/fuzz.log"
   [ "$failures" -eq 0 ]
 }
