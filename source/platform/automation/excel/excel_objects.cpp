@@ -9,8 +9,8 @@
 #include "excel_local_words.hpp"
 #include "excel_paste.hpp"
 #include "excel_workbook_file.hpp"
+#include "saved_file.hpp"
 #include "kestrel/date.hpp"
-#include "kestrel/text.hpp"
 
 namespace kestrel::automation::excel {
 
@@ -131,13 +131,8 @@ Value ExcelWorkbook::SaveAs(const Args& args) {
   const std::string operation = OperationName(*this, "SaveAs");
   const std::optional<std::string> name = TextArgument(args, 1, operation);
   if (!name) return Value();
-  if (IsBlank(*name) || name->find('\0') != std::string::npos) {
-    return Fail(kException, operation, "the file name is empty, blank or holds a NUL byte");
-  }
-  std::string path = *name;
-  const std::size_t lastPart = path.find_last_of('/');
-  const std::string_view part = std::string_view(path).substr(lastPart == std::string::npos ? 0 : lastPart + 1);
-  if (part.find('.') == std::string_view::npos) path += ".xlsx";
+  std::string path, reason;
+  if (!SavePath(*name, ".xlsx", path, reason)) return Fail(kException, operation, reason);
   const std::string failure = WriteWorkbook(Data()->sheet, path);
   if (!failure.empty()) return Fail(kException, operation, path + ": " + failure);
   Data()->savedAs = path;
