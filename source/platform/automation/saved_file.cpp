@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "automation_failure.hpp"
+#include "automation_object.hpp"
 #include "kestrel/text.hpp"
 
 namespace kestrel::automation {
@@ -37,7 +39,7 @@ bool SavePath(const std::string& name, std::string_view extension, std::string& 
   return true;
 }
 
-std::string WriteReplacing(const std::string& path, const std::function<std::string(const std::string&)>& write) {
+std::string WriteReplacing(const std::string& path, const DocumentWriter& write) {
   if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0) return std::strerror(errno);
   std::string temporary = path + ".kestrel-XXXXXX";
   const int descriptor = mkstemp(temporary.data());
@@ -48,6 +50,38 @@ std::string WriteReplacing(const std::string& path, const std::function<std::str
   if (failure.empty() && std::rename(temporary.c_str(), path.c_str()) != 0) failure = std::strerror(errno);
   if (!failure.empty()) std::remove(temporary.c_str());
   return failure;
+}
+
+Value SaveDocumentAs(const Object& self, const Args& args, std::string_view extension, const DocumentWriter& write,
+                     std::string& savedAs) {
+  const std::string operation = OperationName(self, "SaveAs");
+  const std::optional<std::string> name = TextArgument(args, 1, operation);
+  if (!name) return Value();
+  std::string path, reason;
+  if (!SavePath(*name, extension, path, reason)) return Fail(kException, operation, reason);
+  const std::string failure = WriteReplacing(path, write);
+  if (!failure.empty()) return Fail(kException, operation, path + ": " + failure);
+  savedAs = path;
+  return Value();
+}
+
+Value CloseDocument(const Object& self, const Args& args, const std::string& savedAs, const DocumentWriter& write,
+                    const std::function<void()>& close) {
+  const std::string operation = OperationName(self, "Close");
+  if (!AtMostArguments(args, 1, operation)) return Value();
+  bool save = false;
+  if (!Arg(args, 1).IsNil()) {
+    const std::optional<bool> flag = LogicalArgument(args, 1, operation);
+    if (!flag) return Value();
+    save = *flag;
+  }
+  if (save) {
+    if (savedAs.empty()) return Fail(kException, operation, "the document has no file name to be saved under");
+    const std::string failure = WriteReplacing(savedAs, write);
+    if (!failure.empty()) return Fail(kException, operation, savedAs + ": " + failure);
+  }
+  close();
+  return Value();
 }
 
 }  // namespace kestrel::automation

@@ -7,8 +7,6 @@
 #include <tuple>
 #include <utility>
 
-#include "saved_file.hpp"
-
 namespace kestrel::automation::excel {
 
 namespace {
@@ -168,11 +166,9 @@ class WorkbookWriter {
 }  // namespace
 
 std::string WriteWorkbook(const Sheet& sheet, const std::string& path) {
-  return WriteReplacing(path, [&sheet](const std::string& temporary) {
-    CNumericLocale locale;
-    WorkbookWriter writer(sheet, temporary);
-    return writer.Write();
-  });
+  CNumericLocale locale;
+  WorkbookWriter writer(sheet, path);
+  return writer.Write();
 }
 
 }  // namespace kestrel::automation::excel

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <utility>
 
-#include "saved_file.hpp"
 #include "word_text.hpp"
 
 namespace kestrel::automation::word {
@@ -107,7 +106,21 @@ bool AddEntry(zip_t* archive, const char* name, const std::string& bytes) {
   return true;
 }
 
-std::string WritePackage(const DocumentData& document, const std::string& path) {
+}  // namespace
+
+std::string DocumentXml(const DocumentData& document) {
+  std::size_t cells = 0;
+  for (const auto& table : document.tables) cells += static_cast<std::size_t>(table->Rows() * table->Columns());
+  std::string xml(kXmlDeclaration);
+  xml.reserve(xml.size() + 1024 + cells * 96);
+  xml.append("<w:document xmlns:w=\"").append(kMainNamespace).append("\"><w:body>");
+  for (const auto& table : document.tables) AppendTable(xml, *table);
+  if (document.tables.empty()) xml.append("<w:p/>");
+  xml.append(kPage).append("</w:body></w:document>");
+  return xml;
+}
+
+std::string WriteDocument(const DocumentData& document, const std::string& path) {
   // The parts stay alive until the archive is closed: libzip reads them then.
   const std::array<std::pair<const char*, std::string>, 5> parts = {{
       {"[Content_Types].xml", Part(kContentTypes)},
@@ -138,24 +151,6 @@ std::string WritePackage(const DocumentData& document, const std::string& path) 
     return reason;
   }
   return std::string();
-}
-
-}  // namespace
-
-std::string DocumentXml(const DocumentData& document) {
-  std::size_t cells = 0;
-  for (const auto& table : document.tables) cells += static_cast<std::size_t>(table->Rows() * table->Columns());
-  std::string xml(kXmlDeclaration);
-  xml.reserve(xml.size() + 1024 + cells * 96);
-  xml.append("<w:document xmlns:w=\"").append(kMainNamespace).append("\"><w:body>");
-  for (const auto& table : document.tables) AppendTable(xml, *table);
-  if (document.tables.empty()) xml.append("<w:p/>");
-  xml.append(kPage).append("</w:body></w:document>");
-  return xml;
-}
-
-std::string WriteDocument(const DocumentData& document, const std::string& path) {
-  return WriteReplacing(path, [&document](const std::string& temporary) { return WritePackage(document, temporary); });
 }
 
 }  // namespace kestrel::automation::word

@@ -9,8 +9,8 @@
 // table style "Table Elegant" of styles.xml: single lines around and between the cells,
 // the first row in bold.
 //
-// The file is written into a new file beside the target that then replaces it, so a
-// failed write leaves an existing file as it was (saved_file.hpp).
+// The model's SaveAs writes the file into a new file beside the target that then replaces
+// it, so a failed write leaves an existing file as it was (saved_file.hpp).
 #pragma once
 
 #include <string>
@@ -19,8 +19,7 @@
 
 namespace kestrel::automation::word {
 
-// Writes `document` to `path`. Returns "" when the file was written; else the reason, and
-// `path` is as it was.
+// Writes `document` to `path`. Returns "" when the file was written; else the reason.
 std::string WriteDocument(const DocumentData& document, const std::string& path);
 
 // The text of word/document.xml for `document`.

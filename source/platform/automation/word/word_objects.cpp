@@ -62,34 +62,14 @@ Value WordDocument::RangeOf(const Args& args) {
   return Value(std::make_shared<WordRange>(App(), Data(), *start, *end));
 }
 
-Value WordDocument::SaveAs(const Args& args) {
-  const std::string operation = OperationName(*this, "SaveAs");
-  const std::optional<std::string> name = TextArgument(args, 1, operation);
-  if (!name) return Value();
-  std::string path, reason;
-  if (!SavePath(*name, ".docx", path, reason)) return Fail(kException, operation, reason);
-  const std::string failure = WriteDocument(*Data(), path);
-  if (!failure.empty()) return Fail(kException, operation, path + ": " + failure);
-  Data()->savedAs = path;
-  return Value();
-}
+Value WordDocument::SaveAs(const Args& args) { return SaveDocumentAs(*this, args, ".docx", Writer(), Data()->savedAs); }
 
 Value WordDocument::Close(const Args& args) {
-  const std::string operation = OperationName(*this, "Close");
-  if (!AtMostArguments(args, 1, operation)) return Value();
-  bool save = false;
-  if (!Arg(args, 1).IsNil()) {
-    const std::optional<bool> flag = LogicalArgument(args, 1, operation);
-    if (!flag) return Value();
-    save = *flag;
-  }
-  if (save) {
-    if (Data()->savedAs.empty()) return Fail(kException, operation, "the document has no file name to be saved under");
-    const std::string failure = WriteDocument(*Data(), Data()->savedAs);
-    if (!failure.empty()) return Fail(kException, operation, Data()->savedAs + ": " + failure);
-  }
-  App()->CloseDocument(Data());
-  return Value();
+  return CloseDocument(*this, args, Data()->savedAs, Writer(), [this] { App()->CloseDocument(Data()); });
+}
+
+DocumentWriter WordDocument::Writer() const {
+  return [data = Data()](const std::string& path) { return WriteDocument(*data, path); };
 }
 
 const MethodTable& WordDocument::Methods() const {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "automation_object.hpp"
+#include "saved_file.hpp"
 #include "word_application.hpp"
 #include "word_document.hpp"
 
@@ -48,6 +49,8 @@ class WordDocument : public DocumentPart {
   Value RangeOf(const Args& args);
   Value SaveAs(const Args& args);
   Value Close(const Args& args);
+  // Writes the document's file.
+  DocumentWriter Writer() const;
 };
 
 // A range: of the document itself (between two character positions), or of one cell.
