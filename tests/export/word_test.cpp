@@ -272,6 +272,13 @@ TEST_F(WordExport, TheReportCarriesTheAutomationFailureThatEndedTheRunNotTheReco
   facade->Start();
   EXPECT_EQ(TakeReports(), (std::vector<std::pair<int, std::string>>{{kErrWordExport, "DISP_E_EXCEPTION"}}))
       << "the failed SaveAs, though the recovery's calls succeeded after it";
+  q->GoTop();
+  facade->cFileName = std::string("re\0port.docx", 12);
+  facade->Start();
+  EXPECT_EQ(TakeReports(), (std::vector<std::pair<int, std::string>>{{kErrWordExport, "DISP_E_EXCEPTION"}}))
+      << "a name holding a NUL byte is refused";
+  EXPECT_FALSE(std::filesystem::exists("re")) << "nothing written under the name's first part";
+  EXPECT_TRUE(running->Documents().empty()) << "each failed run closed its document";
 
   q->GoTop();
   facade->bOnRow = Closure([](const Args&) { return RaiseError(Error("TEST", 77, "callback broke")); });

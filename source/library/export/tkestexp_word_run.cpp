@@ -37,10 +37,10 @@ struct TableColumn {
 
 // True when the column description at `position` is that of a FLOAT or DOUBLE column.
 bool IsFloating(const TKestrelQry& query, std::int64_t position) {
-  if (!query.aStructure.IsArray() || position < 1 || static_cast<std::size_t>(position) > query.aStructure.AsArray().Len()) {
-    return false;
-  }
-  const Value& description = query.aStructure.AsArray().At(position);
+  if (!query.aStructure.IsArray() || position < 1) return false;
+  const Array& descriptions = query.aStructure.AsArray();
+  if (static_cast<std::size_t>(position) > descriptions.Len()) return false;
+  const Value& description = descriptions.At(position);
   return description.IsArray() && description.AsArray().At(8).AsNumber().AsInt() >= kNotFixedDecimals;
 }
 
@@ -73,8 +73,9 @@ class WordRun {
     const Value document = Invoke(app_, "ActiveDocument");
     if (main_->bOnStart) main_->bOnStart(self_);
     TakeColumns();
+    const Value start = Invoke(document, "Range", {0, 0});
     table_ = Invoke(Invoke(document, "Tables"), "Add",
-                    {Invoke(document, "Range", {0, 0}), query_->LastRec() + 1, static_cast<std::int64_t>(columns_.size())});
+                    {start, query_->LastRec() + 1, static_cast<std::int64_t>(columns_.size())});
     if (header_) {
       std::int64_t position = 0;
       for (const TableColumn& column : columns_) Insert(exporter_.nRow, ++position, column.name);
@@ -115,8 +116,11 @@ class WordRun {
     if (!run) return;
     columns_.reserve(run->columns.size());
     for (const detail::ExportColumn& column : run->columns) {
-      if (column.position == 0 || !column.name.IsText()) Fault("a name of the column list is no column of the result");
-      columns_.push_back({column.name, "_" + column.name.AsText(), column.picture, IsFloating(*query_, column.position)});
+      if (column.position == 0 || !column.name.IsText()) {
+        Fault("a name of the column list is no column of the result");
+      }
+      const bool floating = IsFloating(*query_, column.position);
+      columns_.push_back({column.name, "_" + column.name.AsText(), column.picture, floating});
     }
   }
 
@@ -159,7 +163,8 @@ Value TKestrelToWord::Export() {
   nRow = 1;
   WordRun run(*this, main, Self());
   std::string extra;
-  const bool written = Protect([&] { run.Write(); }, [&](const Error& error) { extra = detail::FailureExtra(error); });
+  const bool written =
+      Protect([&] { run.Write(); }, [&](const Error& error) { extra = detail::FailureExtra(error); });
   if (written) {
     run.Finish();
     return Value();

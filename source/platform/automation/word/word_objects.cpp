@@ -20,7 +20,8 @@ std::optional<std::int64_t> Count(const Args& args, std::size_t index, std::stri
   const auto count = WholeArgument(args, index, operation, std::numeric_limits<std::int32_t>::min(), kLargestWhole);
   if (!count) return std::nullopt;
   if (*count < 1 || *count > highest) {
-    Fail(kException, operation, "the number of " + std::string(what) + " must be between 1 and " + std::to_string(highest));
+    Fail(kException, operation,
+         "the number of " + std::string(what) + " must be between 1 and " + std::to_string(highest));
     return std::nullopt;
   }
   return count;
@@ -33,7 +34,8 @@ DocumentPart::DocumentPart(const std::shared_ptr<WordApplication>& app, std::sha
 
 // ---- Documents --------------------------------------------------------------------------
 
-WordDocuments::WordDocuments(const std::shared_ptr<WordApplication>& app) : AutomationObject(app->Instance()), app_(app) {}
+WordDocuments::WordDocuments(const std::shared_ptr<WordApplication>& app)
+    : AutomationObject(app->Instance()), app_(app) {}
 
 Value WordDocuments::Add(const Args& args) {
   if (!AtMostArguments(args, 0, OperationName(*this, "Add"))) return Value();
@@ -62,7 +64,9 @@ Value WordDocument::RangeOf(const Args& args) {
   return Value(std::make_shared<WordRange>(App(), Data(), *start, *end));
 }
 
-Value WordDocument::SaveAs(const Args& args) { return SaveDocumentAs(*this, args, ".docx", Writer(), Data()->savedAs); }
+Value WordDocument::SaveAs(const Args& args) {
+  return SaveDocumentAs(*this, args, ".docx", Writer(), Data()->savedAs);
+}
 
 Value WordDocument::Close(const Args& args) {
   return CloseDocument(*this, args, Data()->savedAs, Writer(), [this] { App()->CloseDocument(Data()); });
@@ -127,7 +131,9 @@ Value WordTables::Add(const Args& args) {
   const auto columns = Count(args, 3, operation, kMaxTableColumns, "columns");
   if (!columns) return Value();
   if (range->Data() != Data()) return Fail(kException, operation, "a range of another document");
-  if (!range->AtDocumentStart()) return Fail(kException, operation, "the model adds tables only at the start of the document");
+  if (!range->AtDocumentStart()) {
+    return Fail(kException, operation, "the model adds tables only at the start of the document");
+  }
   auto added = std::make_shared<TableData>(*rows, *columns);
   Data()->tables.insert(Data()->tables.begin(), added);
   return Value(std::make_shared<WordTable>(App(), Data(), std::move(added)));

@@ -16,7 +16,9 @@ bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 // The length of the well-formed UTF-8 character of two or more bytes that starts at
 // `at`, when XML can hold it; 0 otherwise.
 std::size_t CharacterLength(std::string_view text, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0; };
+  const auto byte = [&](std::size_t i) -> unsigned char {
+    return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0;
+  };
   const unsigned char lead = byte(0);
   if (lead >= 0xC2 && lead <= 0xDF) return IsContinuation(byte(1)) ? 2 : 0;
   if (lead >= 0xE0 && lead <= 0xEF) {
