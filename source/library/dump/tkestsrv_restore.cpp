@@ -11,14 +11,11 @@
 #include "kestrel/error_codes.hpp"
 #include "kestrel/tkestsrv.hpp"
 #include "dump/reconnect_pause.hpp"
+#include "dump/restore_lines.hpp"
 #include "export/file_names.hpp"
 
 namespace kestrel {
-namespace {
-
-using detail::kDumpLineEnd;
-
-constexpr std::string_view kUnlockTables = "UNLOCK TABLES";
+namespace detail {
 
 std::string_view WithoutLeadingBlanks(std::string_view line) {
   const std::size_t start = line.find_first_not_of(" \t");
@@ -51,6 +48,18 @@ std::string DatabaseNameOf(std::string_view statement) {
   }
   return name;
 }
+
+}  // namespace detail
+
+namespace {
+
+using detail::DatabaseNameOf;
+using detail::IsStatementLine;
+using detail::kDumpLineEnd;
+using detail::MarkerText;
+using detail::WithoutLeadingBlanks;
+
+constexpr std::string_view kUnlockTables = "UNLOCK TABLES";
 
 std::int64_t LineCount(std::string_view content) {
   std::int64_t count = 1;

@@ -10,6 +10,7 @@
 #include "kestrel/text.hpp"
 #include "kestrel/tkestsrv.hpp"
 #include "export/file_names.hpp"
+#include "server/script_pieces.hpp"
 
 namespace kestrel {
 
@@ -27,20 +28,6 @@ std::string WithoutCrLf(std::string_view text) {
   }
   joined.append(text, start);
   return joined;
-}
-
-// The pieces of a script between its semicolons: n semicolons give n + 1 pieces.
-Array ScriptPieces(std::string_view script) {
-  Array pieces;
-  for (std::size_t start = 0;;) {
-    const std::size_t semicolon = script.find(';', start);
-    if (semicolon == std::string_view::npos) {
-      pieces.Append(std::string(script.substr(start)));
-      return pieces;
-    }
-    pieces.Append(std::string(script.substr(start, semicolon - start)));
-    start = semicolon + 1;
-  }
 }
 
 }  // namespace
@@ -99,7 +86,7 @@ Value TKestrelSrv::ExecuteScript(const Value& cFile, const Value& bOnMultiQry) {
     ReportInternal(kErrFile, cFile.AsText() + ": " + fault);
     return false;
   }
-  MultiQuery(ScriptPieces(K_READFILE(cFile)), Value(), bOnMultiQry);
+  MultiQuery(detail::ScriptPieces(K_READFILE(cFile)), Value(), bOnMultiQry);
   return Value();
 }
 
