@@ -7,6 +7,7 @@
 
 #include "dump/dump_format.hpp"
 #include "dump/dump_progress.hpp"
+#include "dump/dump_session.hpp"
 #include "kestrel/binding.hpp"
 #include "kestrel/error_codes.hpp"
 #include "kestrel/tkestsrv.hpp"
@@ -25,10 +26,11 @@ std::string_view WithoutLeadingBlanks(std::string_view line) {
   return start == std::string_view::npos ? std::string_view() : line.substr(start);
 }
 
-// The text of a marker line after its leading blanks and an optional comment prefix.
+// The text of a marker line after its leading blanks and the comment prefix that older
+// dumps wrote before it.
 std::string_view MarkerText(std::string_view line) {
   line = WithoutLeadingBlanks(line);
-  if (line.starts_with(detail::kDumpCommentPrefix)) line.remove_prefix(detail::kDumpCommentPrefix.size());
+  if (line.starts_with(detail::kDumpOldMarkerPrefix)) line.remove_prefix(detail::kDumpOldMarkerPrefix.size());
   return line;
 }
 
@@ -60,8 +62,12 @@ std::int64_t LineCount(std::string_view content) {
   return count;
 }
 
-// One restore under way: the lines of the dump, the table block they stand in, and what
-// tells a dump that was cut short.
+// The part of a dump a line stands in: only the database part and the table blocks hold
+// statements that run.
+enum class DumpPart { Outside, Database, Block };
+
+// One restore under way: the lines of the dump, the part they stand in, and what tells a
+// dump that was cut short.
 class RestoreRun {
  public:
   RestoreRun(TKestrelSrv& server, const std::string& file, Cell cancel, Value progress)
@@ -69,16 +75,17 @@ class RestoreRun {
   // Releases the table locks of a dump that stopped inside a block, without a report when
   // one broke out of the run.
   ~RestoreRun() {
-    if (locked_) MYSQLQUERY(server_.hMysql, std::string(kUnlockTables), static_cast<int>(kUnlockTables.size()));
+    if (locked_) server_.RunStatementQuietly(std::string(kUnlockTables));
   }
   RestoreRun(const RestoreRun&) = delete;
   RestoreRun& operator=(const RestoreRun&) = delete;
 
-  // Reads the file and handles its lines; true unless the restore was cancelled.
-  bool Run() {
+  // Reads the file and handles its lines (none when `runLines` is false); true unless
+  // the restore was cancelled.
+  bool Run(bool runLines) {
     progress_(1);
-    const std::string content = K_READFILE(file_);
-    if (!progress_.Cancelled()) {
+    const std::string content = runLines ? K_READFILE(file_) : std::string();
+    if (runLines && !progress_.Cancelled()) {
       HandleLines(content);
       ReleaseLocks();
       if (!progress_.Cancelled()) ReportCutShort();
@@ -110,20 +117,22 @@ class RestoreRun {
 
   // Reports a dump that ends before its last table block did (9020).
   void ReportCutShort() {
-    if (!inBlock_ && blocksEnded_ >= tablesListed_) return;
-    const std::string where = inBlock_ ? "inside the block of table " + table_ : "after the block of table " + table_;
+    const bool inBlock = part_ == DumpPart::Block;
+    if (!inBlock && blocksEnded_ >= tablesListed_) return;
+    const std::string where = inBlock ? "inside the block of table " + table_ : "after the block of table " + table_;
     server_.ReportInternal(kErrFile, file_ + " is cut short: it ends at line " + std::to_string(lastTextLine_) + ", " +
                                          where + "; " + std::to_string(statementsRun_) + " statements ran");
   }
 
   void HandleLine(std::string_view line, std::int64_t position) {
-    if (!WithoutLeadingBlanks(line).empty()) lastTextLine_ = position;
-    if (line.ends_with(';')) line.remove_suffix(1);
     const std::string_view start = WithoutLeadingBlanks(line);
-    if (start.starts_with(detail::kDumpCreateDatabase)) {
+    if (start.empty()) return;
+    lastTextLine_ = position;
+    if (line.ends_with(';')) line.remove_suffix(1);
+    if (part_ == DumpPart::Database && start.starts_with(detail::kDumpCreateDatabase)) {
       RunLine(line, position);
-      server_.SelectDB(DatabaseNameOf(start));
-    } else if (IsStatementLine(start)) {
+      server_.SelectDB(DatabaseNameOf(WithoutLeadingBlanks(line)));
+    } else if (part_ == DumpPart::Block && IsStatementLine(start)) {
       RunLine(line, position);
     } else {
       TrackMarker(MarkerText(line));
@@ -141,12 +150,14 @@ class RestoreRun {
   void TrackMarker(std::string_view marker) {
     if (marker.starts_with(detail::kDumpTableMarker)) {
       ++tablesListed_;
+    } else if (marker.starts_with(detail::kDumpDatabaseMarker)) {
+      part_ = DumpPart::Database;
     } else if (marker.starts_with(detail::kDumpBeginMarker)) {
       table_ = std::string(marker.substr(detail::kDumpBeginMarker.size()));
-      inBlock_ = true;
+      part_ = DumpPart::Block;
     } else if (marker.starts_with(detail::kDumpEndMarker)) {
       ++blocksEnded_;
-      inBlock_ = false;
+      part_ = DumpPart::Outside;
     }
   }
 
@@ -154,7 +165,7 @@ class RestoreRun {
   const std::string& file_;
   const detail::DumpProgress progress_;
   std::string table_;
-  bool inBlock_ = false;
+  DumpPart part_ = DumpPart::Outside;
   bool locked_ = false;
   std::int64_t tablesListed_ = 0;
   std::int64_t blocksEnded_ = 0;
@@ -173,7 +184,10 @@ bool TKestrelSrv::Restore(const Value& cFile, Cell lCancel, const Value& bOnRest
     return false;
   }
   const detail::ReconnectPause pause(*this);
-  return RestoreRun(*this, file, lCancel, this->bOnRestore).Run();
+  detail::DumpSession session(*this, detail::DumpSession::Use::Load);
+  const bool done = RestoreRun(*this, file, lCancel, this->bOnRestore).Run(session.Started());
+  session.Finish();
+  return done;
 }
 
 }  // namespace kestrel
