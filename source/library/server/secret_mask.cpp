@@ -53,12 +53,23 @@ std::size_t PasswordLiteralAt(std::string_view text, std::size_t at) {
   return std::string_view::npos;
 }
 
+// The first position from `at` on that holds an "I" or a "P" (either case), the only
+// bytes that start a password keyword; the size of `text` when none does. The scan leaps
+// over the rest, so a long statement without passwords (a dump's INSERT) costs little.
+std::size_t NextKeywordStart(std::string_view text, std::size_t at) {
+  while (at < text.size()) {
+    const char c = text[at];
+    if (c == 'I' || c == 'i' || c == 'P' || c == 'p') break;
+    ++at;
+  }
+  return at;
+}
+
 // Calls `visit(begin, end)` for each password literal of `text` in order, [begin, end)
 // being the literal with its quotes.
 template <class Visit>
 void ForEachPasswordLiteral(std::string_view text, Visit visit) {
-  std::size_t i = 0;
-  while (i < text.size()) {
+  for (std::size_t i = NextKeywordStart(text, 0); i < text.size(); i = NextKeywordStart(text, i)) {
     const std::size_t literal = PasswordLiteralAt(text, i);
     if (literal == std::string_view::npos || literal >= text.size()) {
       ++i;
