@@ -1,5 +1,4 @@
 // TKestrelSrv: Restore, running the statement lines of a dump file.
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -8,7 +7,7 @@
 #include "dump/dump_format.hpp"
 #include "dump/dump_progress.hpp"
 #include "dump/dump_session.hpp"
-#include "kestrel/binding.hpp"
+#include "dump/dump_lines.hpp"
 #include "kestrel/error_codes.hpp"
 #include "kestrel/tkestsrv.hpp"
 #include "dump/reconnect_pause.hpp"
@@ -16,8 +15,6 @@
 
 namespace kestrel {
 namespace {
-
-using detail::kDumpLineEnd;
 
 constexpr std::string_view kUnlockTables = "UNLOCK TABLES";
 
@@ -54,14 +51,6 @@ std::string DatabaseNameOf(std::string_view statement) {
   return name;
 }
 
-std::int64_t LineCount(std::string_view content) {
-  std::int64_t count = 1;
-  for (std::size_t at = content.find(kDumpLineEnd); at != std::string_view::npos;
-       at = content.find(kDumpLineEnd, at + kDumpLineEnd.size()))
-    ++count;
-  return count;
-}
-
 // The part of a dump a line stands in: only the database part and the table blocks hold
 // statements that run.
 enum class DumpPart { Outside, Database, Block };
@@ -84,9 +73,8 @@ class RestoreRun {
   // the restore was cancelled.
   bool Run(bool runLines) {
     progress_(1);
-    const std::string content = runLines ? K_READFILE(file_) : std::string();
     if (runLines && !progress_.Cancelled()) {
-      HandleLines(content);
+      HandleLines();
       ReleaseLocks();
       if (!progress_.Cancelled()) ReportCutShort();
     }
@@ -96,15 +84,15 @@ class RestoreRun {
   }
 
  private:
-  // Handles the lines of `content` in order until the cancel flag is found set.
-  void HandleLines(std::string_view content) {
-    const std::int64_t count = LineCount(content);
-    std::size_t start = 0;
-    for (std::int64_t position = 1; position <= count && !progress_.Cancelled(); ++position) {
-      const std::size_t end = std::min(content.find(kDumpLineEnd, start), content.size());
+  // Handles the lines of the file in order until the cancel flag is found set.
+  void HandleLines() {
+    detail::DumpLines lines(file_);
+    // Only a progress callback needs the number of lines: a pass over the whole file.
+    const std::int64_t count = progress_.Wanted() ? lines.Count() : 0;
+    std::string_view line;
+    for (std::int64_t position = 1; !progress_.Cancelled() && lines.Next(line); ++position) {
       progress_(3, table_, count, position);
-      HandleLine(content.substr(start, end - start), position);
-      start = end + kDumpLineEnd.size();
+      HandleLine(line, position);
     }
   }
 
