@@ -715,7 +715,11 @@ class TKestrelSrv : public Object {
   // footer, and a statement anywhere else) is passed over, so neither a text inside a line
   // nor a caller's header or footer can make a statement run. Marker lines are read with
   // or without a "-- " prefix (as older dumps wrote them). Lines are cut at CR LF; the
-  // whole file is read into memory. Statements are not grouped in a transaction; they run
+  // file is read in pieces of a few megabytes as the lines are run, so the restore holds
+  // its longest line and one piece, not the whole file (a pipe is read whole first); with
+  // a progress callback it is read once more before, to count its lines. A file changed
+  // while the restore runs is read as it then stands. Statements are not grouped in a
+  // transaction; they run
   // in the restore's own session settings (see Session above); reconnection is paused
   // while it runs. Table locks that a LOCK TABLES line took and no UNLOCK TABLES line
   // released (a dump cut short or cancelled inside a block) are released at the end
