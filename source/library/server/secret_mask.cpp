@@ -53,16 +53,16 @@ std::size_t PasswordLiteralAt(std::string_view text, std::size_t at) {
   return std::string_view::npos;
 }
 
-// The first position from `at` on that holds an "I" or a "P" (either case), the only
-// bytes that start a password keyword; the size of `text` when none does. The scan leaps
-// over the rest, so a long statement without passwords (a dump's INSERT) costs little.
+// The first position from `at` on that holds "ID" or "PA" (either case), the only pairs
+// that start a password keyword; the size of `text` when none does. The scan leaps over
+// the rest, so a long statement without passwords (a dump's INSERT) costs little.
 std::size_t NextKeywordStart(std::string_view text, std::size_t at) {
-  while (at < text.size()) {
-    const char c = text[at];
-    if (c == 'I' || c == 'i' || c == 'P' || c == 'p') break;
-    ++at;
+  for (; at + 1 < text.size(); ++at) {
+    const char first = static_cast<char>(text[at] | 0x20);  // ASCII letters in lower case
+    const char second = static_cast<char>(text[at + 1] | 0x20);
+    if ((first == 'i' && second == 'd') || (first == 'p' && second == 'a')) return at;
   }
-  return at;
+  return text.size();
 }
 
 // Calls `visit(begin, end)` for each password literal of `text` in order, [begin, end)
