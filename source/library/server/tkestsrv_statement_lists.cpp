@@ -14,24 +14,6 @@
 
 namespace kestrel {
 
-namespace {
-
-// `text` with every carriage return that a line feed follows removed together with that
-// line feed; lone carriage returns and line feeds stay.
-std::string WithoutCrLf(std::string_view text) {
-  std::string joined;
-  joined.reserve(text.size());
-  std::size_t start = 0;
-  for (std::size_t pair = text.find("\r\n"); pair != std::string_view::npos; pair = text.find("\r\n", start)) {
-    joined.append(text, start, pair - start);
-    start = pair + 2;
-  }
-  joined.append(text, start);
-  return joined;
-}
-
-}  // namespace
-
 bool TKestrelSrv::MultiQuery(const Value& aSql, const Value& lTransaction, const Value& bOnMultiQry) {
   const bool inTransaction = lTransaction.IsNil() || lTransaction.AsLogical();
   if (!bOnMultiQry.IsNil()) this->bOnMultiQry = bOnMultiQry;
@@ -62,11 +44,10 @@ bool TKestrelSrv::RunStatementList(Array list, bool inTransaction, const Value& 
   for (std::size_t position = 1; position <= list.Len(); ++position) {
     current = list[position];
     if (!current.IsText()) return false;
-    const Value statement(WithoutCrLf(current.AsText()));
-    list[position] = statement;
-    if (IsBlank(statement.AsText())) continue;
-    const bool ran = SqlQuery(statement);
-    if (lostConnections_ != lostBefore || (!ran && inTransaction)) return false;
+    if (IsBlank(current.AsText())) continue;
+    // A failure handled by `bOnError` lets the list go on; a lost connection fails it.
+    SqlQuery(current);
+    if (lostConnections_ != lostBefore) return false;
     if (callback.IsClosure()) {
       callback.AsClosure().Call(Args{Value(static_cast<std::int64_t>(position)), Value(count)});
     }
