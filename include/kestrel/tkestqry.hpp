@@ -325,12 +325,14 @@ class TKestrelQry : public Object {
   std::string MakePrimaryKeyWhere();
 
   // The WHERE condition on every column of the table that the result holds, for the
-  // current row as stored, under the table's own column names: `c` IS NULL for SQL NULL, a
-  // text CAST(CONVERT(`c` USING <results' character set>) AS BINARY) = X'..', another
-  // value CAST(`c` AS BINARY) = X'..' (its text as received; BIT and integers as their
-  // value, FLOAT and DOUBLE as their text); "" when the buffers hold no stored row or the
-  // FROM entry names no single table. Several rows may match it: Save and Delete add
-  // LIMIT 1, and use it only when the result holds every column of the table.
+  // current row as received, under the table's own column names: `c` IS NULL for SQL NULL;
+  // a text CAST(CONVERT(`c` USING <results' character set>) AS BINARY) = X'..' (its bytes
+  // as received); a BIT value `c` = X'..'; FLOAT and DOUBLE CAST(`c` AS CHAR) = '<text>';
+  // another number `c` = <text>; any other value CAST(`c` AS BINARY) = X'..' (its text as
+  // received). "" when the buffers hold no stored row or the FROM entry names no single
+  // table. Looks up the results' character set (a failed lookup is reported and gives "").
+  // Several rows may match it: Save and Delete use it only when the result holds every
+  // column of the table, to find the stored bytes of one such row (see above).
   std::string BuildDataWhere();
 
   // ---- Row copies ----------------------------------------------------------------------
