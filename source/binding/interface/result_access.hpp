@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "kestrel/value.hpp"
@@ -18,12 +20,30 @@ namespace kestrel::result_access {
 struct ColumnCharset {
   unsigned bytesPerCharacter = 1;  // the most bytes one character takes (1 for binary data)
   bool utf8 = false;               // the text is UTF-8 (utf8mb3 or utf8mb4)
+  bool binary = false;             // the binary character set: bytes, not text (binary
+                                   // strings, BLOBs, and also numbers, dates, BIT)
 };
 
 // The character set of every column of the stored result `hResult`, in result order; {}
 // when `hResult` holds no result. A character set the client library does not know counts
 // as one byte per character.
 std::vector<ColumnCharset> ColumnCharsets(const Value& hResult);
+
+// Where one result column comes from, as the server describes it.
+struct ColumnOrigin {
+  std::string table;   // the table's own name (not its alias); "" for a computed column
+  std::string column;  // the column's own name in that table (not its alias); "" when computed
+};
+
+// The origin of every column of the stored result `hResult`, in result order; {} when
+// `hResult` holds no result. Names as the server gives them (their letter case kept).
+std::vector<ColumnOrigin> ColumnOrigins(const Value& hResult);
+
+// The rows that the statement run last on the connection `hMysql` matched: for an UPDATE
+// the "Rows matched" of the server's answer (rows found, whether or not a value changed),
+// for any other statement its affected rows. nullopt without a connection, and when the
+// last statement failed or gave a result set.
+std::optional<std::uint64_t> RowsMatched(const Value& hMysql);
 
 // One fetched row: a text per column of the result, in result order ("" for SQL NULL),
 // and beside it which columns were SQL NULL.

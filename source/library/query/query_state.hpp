@@ -28,8 +28,8 @@
 //     texts hand NULL over as ""), for row identity;
 //   - PutRow, PutOldRow, PutBoth: writes into the row buffers that never change a hash a
 //     caller holds;
-//   - Fetched(), BuffersHoldFetchedRow(), MarkBuffersBlank(): which stored row the buffers
-//     came from, for row identity;
+//   - Fetched(), BuffersHoldFetchedRow(), MarkBuffersBlank(), FillCount(): which stored row
+//     the buffers came from, for row identity;
 //   - StoredResults(): how many results the query has stored, to tell whether a load did.
 // Beyond these, OwnLimit() belongs to the paging unit; the rest belongs to the row reader.
 //
@@ -101,6 +101,10 @@ class QueryState {
 
   // The buffers now hold a row of the library's own making (a blank row).
   void MarkBuffersBlank() { buffersHoldFetchedRow_ = false; }
+
+  // Changes whenever a load or a row read fills the buffers anew: an edit kept beside the
+  // buffers belongs to them while it stays the same.
+  std::uint64_t FillCount() const { return generation_; }
 
   // Store `value` under `column`'s key in `hRow`, in `hOldRow`, or in both. A buffer that a
   // caller holds a copy of is replaced by a hash of the query's own first.

@@ -15,6 +15,8 @@ namespace {
 
 constexpr std::int64_t kMaxPadWidth = 65535;
 constexpr std::int64_t kBitTypeCode = 16;
+constexpr std::int64_t kVarStringTypeCode = 253;
+constexpr std::int64_t kStringTypeCode = 254;
 
 // The unsigned big-endian number that the raw bytes of a BIT value hold.
 Number BitNumber(std::string_view bytes) {
@@ -74,13 +76,17 @@ std::vector<ColumnPlan> PlanColumns(const Array& aStructure,
     column.name = element[1].AsText();
     column.key = "_" + column.name;
     column.defaultValue = element[3];
-    column.bit = element[4].AsNumber().AsInt() == kBitTypeCode;
+    column.typeCode = element[4].AsNumber().AsInt();
+    column.bit = column.typeCode == kBitTypeCode;
     column.utf8 = charset.utf8;
+    column.binary = charset.binary;
     column.width = CharacterWidth(element[5], charset.bytesPerCharacter);
     const std::int64_t widest = CharacterWidth(element[6], charset.bytesPerCharacter);
     column.padWidth = static_cast<std::size_t>(std::clamp<std::int64_t>(std::max(column.width, widest), 0, kMaxPadWidth));
     const std::string& letter = element[9].AsText();
     column.letter = letter.empty() ? 'U' : letter.front();
+    column.exact = column.letter == 'M' ||
+                   (column.binary && (column.typeCode == kVarStringTypeCode || column.typeCode == kStringTypeCode));
     columns.push_back(std::move(column));
   }
   return columns;

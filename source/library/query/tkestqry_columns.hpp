@@ -24,6 +24,11 @@ struct ColumnPlan {
   char letter = 'U';         // element 9, the one-letter value type
   bool bit = false;          // a BIT column: its raw bytes are a big-endian number
   bool utf8 = false;         // texts are UTF-8: their length counts code points
+  bool exact = false;        // memo, BLOB, BINARY, VARBINARY: its bytes are kept exactly
+                             // (never trimmed)
+  bool binary = false;       // bytes of the binary character set, not text (binary
+                             // strings, BLOBs, numbers, dates, BIT)
+  std::int64_t typeCode = 0; // element 4, the server's type code
   std::int64_t width = 0;    // element 5 in characters, a signed 32-bit number like it
   std::size_t padWidth = 0;  // larger of the widths of elements 5 and 6, at most 65535
   Value defaultValue;        // element 3

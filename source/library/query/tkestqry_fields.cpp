@@ -44,7 +44,7 @@ Value TKestrelQry::FieldPut(const Value& uField, const Value& uValue) {
     state_->Report(kErrValueKind);
     return Value();
   }
-  Value stored = uValue.IsText() ? Value(AllTrim(uValue.AsText())) : uValue;
+  Value stored = uValue.IsText() && !column->exact ? Value(AllTrim(uValue.AsText())) : uValue;
   state_->PutRow(*column, stored);
   return stored;
 }
