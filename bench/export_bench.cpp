@@ -9,7 +9,7 @@
 // Each side runs five times, alternating; the least wall time of each is compared (the run
 // least disturbed by other work on the machine). Both files must hold 200,000 lines. Text
 // values are not padded (K_SETPADRIGHT off), as the client does not pad them either.
-// Prints the times and `ratio text-export-vs-mariadb-batch <value> target 1.5 met|not met`.
+// Prints the times and `ratio text-export-vs-mariadb-batch <value> target 0.5 met|not met`.
 //
 // The server comes from the env file named by KESTREL_TEST_SERVER_ENV (scripts/bench.sh);
 // the table is built in the database kestrel_export_bench, which is dropped at the end.
@@ -47,7 +47,7 @@ constexpr const char* kDatabase = "kestrel_export_bench";
 constexpr const char* kSelect = "SELECT id, qty, price, born, name, note FROM bench ORDER BY id";
 constexpr int kRows = 200000;
 constexpr int kRounds = 5;
-constexpr double kTarget = 1.5;
+constexpr double kTarget = 0.5;
 
 const kestrel::bench::BenchServer& Settings() {
   static const kestrel::bench::BenchServer settings = kestrel::bench::ReadBenchServer();

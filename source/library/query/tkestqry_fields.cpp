@@ -50,8 +50,9 @@ Value TKestrelQry::FieldPut(const Value& uField, const Value& uValue) {
 }
 
 std::int64_t TKestrelQry::FieldPos(const Value& cName) {
-  const std::int64_t position =
-      cName.IsText() && !IsBlank(cName.AsText()) ? state_->ColumnPosition(cName.AsText()) : 0;
+  // A blank name finds no column: it could only equal a column name that is blank too.
+  std::int64_t position = cName.IsText() ? state_->ColumnPosition(cName.AsText()) : 0;
+  if (position != 0 && state_->Column(position)->blankName) position = 0;
   if (position == 0) state_->Report(kErrNoSuchColumn);
   return position;
 }
