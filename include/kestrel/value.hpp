@@ -96,6 +96,9 @@ class Value {
   std::string& TextToOverwrite();
   // Makes the value the text `bytes`, into storage of its own as TextToOverwrite() gives.
   void AssignText(std::string_view bytes);
+  // Makes the value the number or the date given, in place (as `*this = Value(...)`).
+  void AssignNumber(Number number) { data_ = std::move(number); }
+  void AssignDate(Date date) { data_ = date; }
   // The shared bytes of a text; the empty text for other kinds.
   const SharedText& AsSharedText() const;
   // The shared array, hash or closure. REQUIRES the kind (std::bad_variant_access).

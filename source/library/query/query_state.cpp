@@ -28,22 +28,14 @@ std::int64_t QueryState::FieldToNum(const Value& uField) const {
   return uField.IsText() ? query_.FieldPos(uField) : uField.AsNumber().AsInt();
 }
 
-std::int64_t QueryState::ColumnPosition(std::string_view name) const {
-  // Callers mostly read the columns in order: the one after the column found last is
-  // tried first. It answers only when it is the first column of its name.
-  const std::size_t count = columns_.size();
-  const std::size_t next = lastFound_ + 1 < count ? lastFound_ + 1 : 0;
-  std::size_t found = count;
-  if (next < count && firstOfName_[next] && (columns_[next].name == name || EqualsNoCase(columns_[next].name, name))) {
-    found = next;
-  } else {
-    for (std::size_t i = 0; i < count && found == count; ++i) {
-      if (EqualsNoCase(columns_[i].name, name)) found = i;
+std::int64_t QueryState::SearchColumn(std::string_view name) const {
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    if (NameIs(columns_[i].name, name)) {
+      lastFound_ = i;
+      return static_cast<std::int64_t>(i) + 1;
     }
   }
-  if (found == count) return 0;
-  lastFound_ = found;
-  return static_cast<std::int64_t>(found) + 1;
+  return 0;
 }
 
 Value QueryState::Convert(const ColumnPlan& column, const Value& value) const {
@@ -86,14 +78,13 @@ void QueryState::Plan(const Array& aStructure, const std::vector<result_access::
   columns_ = PlanColumns(aStructure, charsets);
   const std::size_t count = columns_.size();
   lastOfKey_.resize(count);
-  firstOfName_.assign(count, true);
   lastFound_ = count;
   for (std::size_t i = 0; i < count; ++i) {
     lastOfKey_[i] = i;
     for (std::size_t j = i + 1; j < count; ++j) {
       if (columns_[j].key == columns_[i].key) {
         lastOfKey_[i] = j;
-        firstOfName_[j] = false;
+        columns_[j].firstOfName = false;
       }
     }
   }

@@ -45,6 +45,7 @@
 
 #include "result_access.hpp"
 #include "query/tkestqry_columns.hpp"
+#include "kestrel/text.hpp"
 #include "kestrel/value.hpp"
 
 namespace kestrel {
@@ -84,7 +85,16 @@ class QueryState {
 
   // The position of the first column whose name equals `name` once its letters A to Z
   // are lower-cased (blanks count); 0 when none does. Reports nothing.
-  std::int64_t ColumnPosition(std::string_view name) const;
+  std::int64_t ColumnPosition(std::string_view name) const {
+    // Callers mostly read the columns in order: the column after the one found last is
+    // tried first. It answers only when it is the first column of its name.
+    const std::size_t next = lastFound_ + 1 < columns_.size() ? lastFound_ + 1 : 0;
+    if (next < columns_.size() && columns_[next].firstOfName && NameIs(columns_[next].name, name)) {
+      lastFound_ = next;
+      return static_cast<std::int64_t>(next) + 1;
+    }
+    return SearchColumn(name);
+  }
 
   // `value` converted for `column` by its type letter, padded while K_SETPADRIGHT() is on
   // (see TKestrelQry::VerifyValue).
@@ -192,6 +202,18 @@ class QueryState {
     bool MemberDeferred() const { return deferred && *deferred == member && member.Deferred(); }
   };
 
+  // True when `name` is the lower-case column name `columnName` once its letters A to Z
+  // are lower-cased.
+  static bool NameIs(const std::string& columnName, std::string_view name) {
+    if (columnName.size() != name.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      if (LowerChar(name[i]) != columnName[i]) return false;
+    }
+    return true;
+  }
+  // ColumnPosition's search of every column, in result order.
+  std::int64_t SearchColumn(std::string_view name) const;
+
   // The index of `column`'s key in `buffer`, found again only when the remembered one no
   // longer holds it; the key is added with nil when `buffer` lacks it and `add` is true,
   // else npos.
@@ -222,7 +244,6 @@ class QueryState {
   TKestrelQry& query_;
   std::vector<ColumnPlan> columns_;
   std::vector<std::size_t> lastOfKey_;    // per column, the last column sharing its key
-  std::vector<bool> firstOfName_;         // per column, no earlier column has its name
   mutable std::size_t lastFound_ = 0;     // the column ColumnPosition found last
   Buffer row_;                            // hRow
   Buffer oldRow_;                         // hOldRow

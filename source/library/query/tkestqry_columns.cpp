@@ -64,13 +64,13 @@ void LogicalFromBytes(const ColumnPlan& column, std::string_view bytes, bool, Va
 }
 
 void NumberFromBytes(const ColumnPlan& column, std::string_view bytes, bool, Value& out) {
-  out = NumericValue(column, bytes);
+  out.AssignNumber(NumericValue(column, bytes));
 }
 
 void DateFromBytes(const ColumnPlan& column, std::string_view bytes, bool, Value& out) {
   // A date the server sends begins with a digit; only SQL NULL ("") and the like are blank.
   const bool blank = bytes.empty() || (!IsDigit(bytes.front()) && IsBlank(bytes));
-  out = blank ? column.defaultDate : IsoToDate(bytes);
+  out.AssignDate(blank ? column.defaultDate : IsoToDate(bytes));
 }
 
 void MemoFromBytes(const ColumnPlan&, std::string_view bytes, bool, Value& out) { out.AssignText(bytes); }

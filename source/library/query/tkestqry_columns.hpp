@@ -29,6 +29,7 @@ struct ColumnPlan {
   std::string name;          // element 1, lower case
   std::string key;           // "_" + name: the column's key in the row buffers
   bool blankName = false;    // the name holds nothing but blanks, tabs and line breaks
+  bool firstOfName = true;   // no earlier column of the result has the same name
   char letter = 'U';         // element 9, the one-letter value type
   bool bit = false;          // a BIT column: its raw bytes are a big-endian number
   bool utf8 = false;         // texts are UTF-8: their length counts code points

@@ -29,7 +29,7 @@ Value TKestrelQry::FieldGet(const Value& uField) {
     return state.Column(position) ? state.FetchedField(position) : Value();
   }
   if (!uField.IsText()) return Value();
-  const std::int64_t position = FieldToNum(uField);
+  const std::int64_t position = FieldPos(uField);
   Value value;
   const bool held = state.Column(position) ? state.HeldField(position, value) : hRow.Has("_" + K_LOWERCASE(uField));
   if (!held) state.Report(kErrNoRowEntry);
