@@ -91,11 +91,14 @@ bool result_access::FetchRowBytes(const Value& hResult, std::uint64_t row, RowBy
   const unsigned long* lengths = mysql_fetch_lengths(result->get());
   const unsigned count = result->ColumnCount();
   out.values.resize(count);
-  out.isNull.resize(count);
+  out.isNull.assign(count, false);  // a fill of whole words; only NULLs are marked one by one
   for (unsigned i = 0; i < count; ++i) {
-    const bool isNull = values[i] == nullptr;
-    out.values[i] = isNull ? std::string_view() : std::string_view(values[i], lengths[i]);
-    out.isNull[i] = isNull;
+    if (values[i]) {
+      out.values[i] = std::string_view(values[i], lengths[i]);
+    } else {
+      out.values[i] = std::string_view();
+      out.isNull[i] = true;
+    }
   }
   return true;
 }

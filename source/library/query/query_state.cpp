@@ -79,6 +79,7 @@ void QueryState::Plan(const Array& aStructure, const std::vector<result_access::
   const std::size_t count = columns_.size();
   lastOfKey_.resize(count);
   lastFound_ = count;
+  namesFound_.assign(count, Value());
   for (std::size_t i = 0; i < count; ++i) {
     lastOfKey_[i] = i;
     for (std::size_t j = i + 1; j < count; ++j) {
@@ -212,24 +213,23 @@ Value QueryState::FetchedField(std::int64_t position) {
   return converted;
 }
 
-bool QueryState::HeldField(std::int64_t position, Value& out) {
+std::optional<Value> QueryState::HeldField(std::int64_t position) {
   const auto column = static_cast<std::size_t>(position - 1);
   const bool pad = K_SETPADRIGHT();
   if (row_.MemberDeferred()) {
     // What the fill will write under the column's key: the last column of that key.
     const std::size_t source = lastOfKey_[column];
     const Value& held = Converted(source, padAtRead_);
-    if (source == column && pad == padAtRead_) {
-      out = held;
-    } else {
-      ConvertInto(columns_[column], held, pad, out);
-    }
-    return true;
+    if (source == column && pad == padAtRead_) return held;
+    Value converted;
+    ConvertInto(columns_[column], held, pad, converted);
+    return converted;
   }
   const std::size_t slot = SlotOf(query_.hRow, row_.slots, column, false);
-  if (slot == Hash::npos) return false;
-  ConvertInto(columns_[column], query_.hRow.ValueAt(slot), pad, out);
-  return true;
+  if (slot == Hash::npos) return std::nullopt;
+  Value converted;
+  ConvertInto(columns_[column], query_.hRow.ValueAt(slot), pad, converted);
+  return converted;
 }
 
 }  // namespace kestrel::detail

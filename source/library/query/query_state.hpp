@@ -96,6 +96,26 @@ class QueryState {
     return SearchColumn(name);
   }
 
+  // What ColumnPosition gives for the text `name`. A name value that found the column
+  // tried first before (or a copy of it) finds it again without comparing its bytes: the
+  // value found last for each column is kept, and bytes shared with a kept value are the
+  // same bytes, since shared bytes are never changed.
+  std::int64_t ColumnPositionOf(const Value& name) const {
+    const std::string& text = name.AsText();
+    const std::size_t count = columns_.size();
+    const std::size_t next = lastFound_ + 1 < count ? lastFound_ + 1 : 0;
+    if (next < count && columns_[next].firstOfName) {
+      const std::string& kept = namesFound_[next].AsText();
+      const bool same = !kept.empty() && kept.data() == text.data() && kept.size() == text.size();
+      if (same || NameIs(columns_[next].name, text)) {
+        if (!same) namesFound_[next] = name;
+        lastFound_ = next;
+        return static_cast<std::int64_t>(next) + 1;
+      }
+    }
+    return SearchColumn(text);
+  }
+
   // `value` converted for `column` by its type letter, padded while K_SETPADRIGHT() is on
   // (see TKestrelQry::VerifyValue).
   Value Convert(const ColumnPlan& column, const Value& value) const;
@@ -164,9 +184,8 @@ class QueryState {
   Value FetchedField(std::int64_t position);
 
   // FieldGet by name of column `position` (1 to the column count): what `hRow` holds under
-  // the column's key, converted by the column's type, into `out`; false when `hRow` lacks
-  // the key.
-  bool HeldField(std::int64_t position, Value& out);
+  // the column's key, converted by the column's type; nullopt when `hRow` lacks the key.
+  std::optional<Value> HeldField(std::int64_t position);
 
  private:
   // Fills the fetched array (`aRowOriginal`) with the texts of the current row's bytes.
@@ -245,6 +264,7 @@ class QueryState {
   std::vector<ColumnPlan> columns_;
   std::vector<std::size_t> lastOfKey_;    // per column, the last column sharing its key
   mutable std::size_t lastFound_ = 0;     // the column ColumnPosition found last
+  mutable std::vector<Value> namesFound_;  // per column, the name value ColumnPositionOf found it by
   Buffer row_;                            // hRow
   Buffer oldRow_;                         // hOldRow
   result_access::NullMarkedRow fetched_;  // the row read last; its values are aRowOriginal
