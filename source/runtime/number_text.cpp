@@ -262,6 +262,16 @@ std::string Str(const Number& n, int width, int decimals) {
   if (width < 0) width = n.DisplayWidth();
   if (decimals < 0) decimals = n.Decimals();
   const std::size_t size = static_cast<std::size_t>(width);
+  if (n.IsInteger() && decimals == 0) {
+    // The digits as they are, without the rounding that decimals need.
+    char digits[24];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n.AsInt());
+    const auto length = static_cast<std::size_t>(end - digits);
+    if (length > size) return std::string(size, '*');
+    std::string text(size - length, ' ');
+    text.append(digits, length);
+    return text;
+  }
   if (!detail::HasDigits(n)) return std::string(size, '*');
   detail::DigitsBuffer buffer;
   std::string text = PlainText(detail::DigitsOf(n, buffer), decimals);

@@ -38,7 +38,7 @@ std::size_t CharacterLength(std::string_view text, bool utf8) {
 // with blanks to `width` characters.
 void AssignPadded(std::string_view text, std::size_t width, bool utf8, Value& out) {
   std::string& target = out.TextToOverwrite();
-  const std::size_t length = CharacterLength(text, utf8);
+  const std::size_t length = width > 0 ? CharacterLength(text, utf8) : 0;
   const std::size_t blanks = length < width ? width - length : 0;
   target.clear();
   target.reserve(text.size() + blanks);
