@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kestrel/value.hpp"
@@ -51,6 +52,21 @@ struct NullMarkedRow {
   Array values;
   std::vector<bool> isNull;
 };
+
+// One fetched row as the bytes the client library holds in the stored result: a view per
+// column of the result ("" for SQL NULL) and which columns were SQL NULL. The views stay
+// valid while the stored result lives (while its handle is held), whatever is fetched
+// after them.
+struct RowBytes {
+  std::vector<std::string_view> values;
+  std::vector<bool> isNull;
+};
+
+// Positions the stored result `hResult` at the 0-based row `row` (any 64-bit row number;
+// one at or past the row count gives no row), fetches that row's bytes into `out` and
+// moves the cursor one row on. Returns false and leaves `out` unchanged when `hResult`
+// holds no result or there is no such row.
+bool FetchRowBytes(const Value& hResult, std::uint64_t row, RowBytes& out);
 
 // Fetches the row at the cursor of the stored result `hResult` (a result handle) and moves
 // the cursor one row on, as MYSQLFETCHROW does.
