@@ -97,7 +97,7 @@ TEST_F(ExportFaults, AFileSizeLimitIsReportedByEveryExporter) {
 TEST_F(ExportFaults, AFullFileSystemIsReportedByEveryExporter) {
   const std::string folder = scratch.PathOf("small");
   fs::create_directory(folder);
-  const SmallFilesystem filesystem(folder, 64 * 1024);
+  const SmallFilesystem filesystem(folder, 32 * 1024);
   if (!filesystem.mounted()) {
     std::cout << "no small file system on this machine (" << filesystem.why() << ")\n";
     return;
