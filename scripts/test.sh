@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds Kestrel and runs its tests.
 #
-#   scripts/test.sh [all|normal|sanitize] [ctest arguments...]
+#   scripts/test.sh [all|normal|sanitize|valgrind] [ctest arguments...]
 #
 # normal builds in build/, sanitize (AddressSanitizer + UndefinedBehaviorSanitizer) in
-# build-sanitize/; all (the default) does both, one after the other. Each configuration is
-# configured, built and tested with `ctest --output-on-failure -j$(nproc)`; further
-# arguments go to ctest (e.g. -R '^runtime\.'). Missing packages are installed first.
+# build-sanitize/; valgrind runs the binding's and the query's test programs under
+# valgrind's memcheck (scripts/valgrind.sh, in build/); all (the default) does the three,
+# one after the other. normal and sanitize are configured, built and tested with
+# `ctest --output-on-failure -j$(nproc)`; further arguments go to ctest (e.g.
+# -R '^runtime\.'). Missing packages are installed first.
 #
 # Ends non-zero when a build or a test fails, when no test ran, or when a test was
 # skipped or did not run. Servers the tests started are stopped at the end in any case.
@@ -16,14 +18,14 @@ set -euo pipefail
 configuration=${1:-all}
 [ $# -gt 0 ] && shift
 case $configuration in
-  all) configurations=(normal sanitize) ;;
-  normal | sanitize) configurations=("$configuration") ;;
-  *) echo "usage: $0 [all|normal|sanitize] [ctest arguments...]" >&2; exit 2 ;;
+  all) configurations=(normal sanitize valgrind) ;;
+  normal | sanitize | valgrind) configurations=("$configuration") ;;
+  *) echo "usage: $0 [all|normal|sanitize|valgrind] [ctest arguments...]" >&2; exit 2 ;;
 esac
 
 build_dir_of() {
   case $1 in
-    normal) echo "$KESTREL_ROOT/build" ;;
+    normal | valgrind) echo "$KESTREL_ROOT/build" ;;
     sanitize) echo "$KESTREL_ROOT/build-sanitize" ;;
   esac
 }
@@ -49,6 +51,11 @@ run_configuration() {
   shift
   build_dir=$(build_dir_of "$configuration")
   log=$build_dir/ctest.log
+  if [ "$configuration" = valgrind ]; then
+    echo "== valgrind: binding and query tests under memcheck"
+    "$KESTREL_ROOT/scripts/valgrind.sh" "$build_dir" 2>&1 | tee "$build_dir/valgrind.log"
+    return "${PIPESTATUS[0]}"
+  fi
   local sanitize=OFF
   [ "$configuration" = sanitize ] && sanitize=ON
   echo "== $configuration: building in $build_dir"
@@ -74,7 +81,8 @@ done
 echo "== summary"
 for configuration in "${configurations[@]}"; do
   log=$(build_dir_of "$configuration")/ctest.log
-  summary=$(grep -E 'tests passed|No tests were found' "$log" 2>/dev/null || echo "no test run")
+  [ "$configuration" = valgrind ] && log=$(build_dir_of valgrind)/valgrind.log
+  summary=$(grep -E 'tests passed|No tests were found|^valgrind: ' "$log" 2>/dev/null | tail -n 1 || echo "no test run")
   echo "$configuration: $summary"
 done
 if [ ${#failed[@]} -gt 0 ]; then

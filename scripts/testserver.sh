@@ -330,14 +330,24 @@ resume_dir() {
   [ -f "$dir/$halted_name" ] || die "no halted server in $dir"
   mapfile -t command_line <"$dir/$halted_name"
   mariadb=$(find_program mariadb)
-  socket=$(env_value "$dir/server.env" KESTREL_TEST_SOCKET)
   "${command_line[@]}" </dev/null >>"$dir/mariadbd.out" 2>&1 &
   pid=$!
   sed -i '/^PID=/d' "$dir/$marker_name"
   echo "PID=$pid" >>"$dir/$marker_name"
   sed -i "s/^KESTREL_TEST_PID=.*/KESTREL_TEST_PID=$pid/" "$dir/server.env"
   rm -f -- "$dir/$halted_name"
-  wait_until_ready "$pid" || die "the resumed server did not accept connections within ${start_timeout_s}s"
+  # Only root@127.0.0.1 with its password is left: ask over TCP, the password in the
+  # client's environment.
+  local port password tick
+  port=$(env_value "$dir/server.env" KESTREL_TEST_PORT)
+  password=$(env_value "$dir/server.env" KESTREL_TEST_ROOT_PASSWORD)
+  for ((tick = 0; tick < start_timeout_s * 10; tick++)); do
+    is_running "$pid" || break
+    MYSQL_PWD=$password "$mariadb" --no-defaults --protocol=tcp --host=127.0.0.1 --port="$port" --user=root \
+      -e 'SELECT 1' >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  die "the resumed server did not accept connections within ${start_timeout_s}s"
 }
 
 [ $# -ge 2 ] || usage
