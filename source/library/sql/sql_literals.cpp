@@ -6,6 +6,9 @@ namespace kestrel::detail {
 
 namespace {
 
+// Whether a backslash escapes inside '...' and "..." on this thread (BackslashReading).
+thread_local bool backslashesEscape = true;
+
 bool StartsLineComment(std::string_view text, std::size_t pos) {
   if (text[pos] == '#') return true;
   return text.substr(pos, 2) == "--" && (pos + 2 == text.size() || IsSqlSpace(text[pos + 2]));
@@ -25,9 +28,15 @@ std::size_t ExecutableOpenerLength(std::string_view text, std::size_t pos) {
 
 }  // namespace
 
+BackslashReading::BackslashReading(bool backslashEscapes) : previous_(backslashesEscape) {
+  backslashesEscape = backslashEscapes;
+}
+
+BackslashReading::~BackslashReading() { backslashesEscape = previous_; }
+
 std::size_t QuotedEnd(std::string_view text, std::size_t open) {
   const char quote = text[open];
-  const bool backslashEscapes = quote != '`';
+  const bool backslashEscapes = quote != '`' && backslashesEscape;
   for (std::size_t i = open + 1; i < text.size(); ++i) {
     if (backslashEscapes && text[i] == '\\') {
       ++i;

@@ -1,5 +1,7 @@
 #include "excel_workbook_file.hpp"
 
+#include "excel_workbook_check.hpp"
+
 #include <xlsxwriter.h>
 
 #include <cerrno>
@@ -197,6 +199,7 @@ std::string WriteWorkbook(const Sheet& sheet, const std::string& path) {
     WorkbookWriter writer(sheet, temporary);
     failure = writer.Write();
   }
+  if (failure.empty()) failure = WorkbookFault(temporary);
   if (failure.empty() && std::rename(temporary.c_str(), path.c_str()) != 0) failure = std::strerror(errno);
   if (!failure.empty()) std::remove(temporary.c_str());
   return failure;
