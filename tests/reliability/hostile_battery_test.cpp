@@ -318,35 +318,32 @@ TEST_F(HostileBattery, HostileNamesStayNames) {
     const auto server = SessionServer(session, id);
     for (const std::string& name : HostileNames(session)) {
       SCOPED_TRACE(Hex(name));
-      ExpectOnlyMeant(id, "tables and indexes", [&] {
+      const std::string charset = session.gbk ? "gbk" : "utf8mb4";
+      const std::string host = "h_" + dbName();
+      ExpectOnlyMeant(id, "tables, indexes, databases and accounts", [&] {
         const Array structure{Array{"id", "N", 9, 0, true, Value()}, Array{name, "C", 40, 0, false, Value()}};
         EXPECT_TRUE(server->CreateTable(name, structure, "id"));
         EXPECT_TRUE(server->Insert(name, Array{"id", name}, Array{1, name}));
         EXPECT_TRUE(server->CreateIndex(name, name, Array{name}));
         EXPECT_TRUE(server->DeleteIndex(name, name));
-      });
-      const std::string literal = "X'" + Hex(name) + "'";
-      EXPECT_EQ(SqlRoot("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" + dbName() +
-                        "' AND TABLE_NAME = CONVERT(" + literal + " USING " + (session.gbk ? "gbk" : "utf8mb4") +
-                        ") AND COLUMN_NAME = CONVERT(" + literal + " USING " + (session.gbk ? "gbk" : "utf8mb4") + ")"),
-                "1");
-      ExpectOnlyMeant(id, "dropping the table", [&] { EXPECT_TRUE(server->DeleteTables(name)); });
+        const std::string literal = "CONVERT(X'" + Hex(name) + "' USING " + charset + ")";
+        EXPECT_EQ(SqlRoot("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" + dbName() +
+                          "' AND TABLE_NAME = " + literal + " AND COLUMN_NAME = " + literal),
+                  "1");
+        EXPECT_TRUE(server->DeleteTables(name));
 
-      const std::string database = "d_" + name;
-      ExpectOnlyMeant(id, "databases", [&] {
+        const std::string database = "d_" + name;
         EXPECT_TRUE(server->DBCreate(database));
         EXPECT_TRUE(server->SelectDB(database));
         EXPECT_TRUE(server->SelectDB(dbName()));
         EXPECT_TRUE(server->DeleteDB(database));
-      });
-      const std::string host = "h_" + dbName();
-      ExpectOnlyMeant(id, "accounts", [&] {
+
         EXPECT_TRUE(server->AddUser(host, name, name, dbName(), false, "SELECT"));
         EXPECT_TRUE(server->RevokePrivileges(host, name, dbName(), "SELECT"));
         EXPECT_TRUE(server->RenameUser(name, host, name + "2"));
       });
       EXPECT_EQ(SqlRoot("SELECT COUNT(*) FROM mysql.user WHERE Host = '" + host + "' AND User = CONVERT(X'" +
-                        Hex(name + "2") + "' USING " + (session.gbk ? "gbk" : "utf8mb4") + ")"),
+                        Hex(name + "2") + "' USING " + charset + ")"),
                 "1");
       SqlRoot("DELETE FROM mysql.global_priv WHERE Host = '" + host + "'; FLUSH PRIVILEGES");
     }
