@@ -29,6 +29,7 @@ const std::vector<Exporter>& FileExporters() {
       {TKestrelExport::kSpreadsheet, "spreadsheet", ".xlsx"},
       {TKestrelExport::kDbf, "DBF", ".dbf"},
       {TKestrelExport::kHtml, "HTML", ".html"},
+      {TKestrelExport::kWord, "word processor", ".docx"},
       {TKestrelExport::kSqlScript, "SQL script", ".sql"},
   };
   return exporters;

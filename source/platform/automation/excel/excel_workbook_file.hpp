@@ -9,11 +9,12 @@
 // are kept. Numbers hold the 16 significant digits that libxlsxwriter writes (a double
 // that needs 17 keeps its first 16, the spreadsheet's own precision).
 //
-// The file is written under the C numeric locale whatever the thread's locale is, into a
-// new file beside the target that then replaces it, so a failed write leaves an existing
-// file as it was. libxlsxwriter does not check the writes of its temporary files, so the
-// new file is read back before it replaces the target: a sheet cut short by a full disk or
-// a file size limit fails the write (excel_workbook_check.hpp).
+// The file is written under the C numeric locale whatever the thread's locale is. The
+// model's SaveAs writes it into a new file beside the target that then replaces it, so a
+// failed write leaves an existing file as it was (saved_file.hpp). libxlsxwriter does not
+// check the writes of its temporary files, so the new file is read back before it
+// replaces the target: a sheet cut short by a full disk or a file size limit fails the
+// write (excel_workbook_check.hpp).
 #pragma once
 
 #include <string>
@@ -23,7 +24,7 @@
 namespace kestrel::automation::excel {
 
 // Writes `sheet` as the one sheet ("Sheet1") of a workbook to `path`. Returns "" when the
-// file was written; else the reason, and `path` is as it was.
+// file was written; else the reason.
 std::string WriteWorkbook(const Sheet& sheet, const std::string& path);
 
 }  // namespace kestrel::automation::excel
