@@ -56,9 +56,10 @@ class ExportFaults : public ReliabilityTest {
   }
 
   // Runs every exporter into `folder` under `fault` (made new for each); checks that each
-  // reports once and leaves no file equal to the one made without the fault.
+  // whose whole file needs more than two thirds of `room` bytes reports once and leaves no file equal to
+  // the one made without the fault (one that fits is written whole, unreported).
   template <class Fault>
-  void ExpectEachReportedOnce(const std::string& folder, const Fault& fault) {
+  void ExpectEachReportedOnce(const std::string& folder, const Fault& fault, std::size_t room) {
     const std::string whole = scratch.PathOf("whole");
     fs::create_directory(whole);
     for (const Exporter& exporter : FileExporters()) {
@@ -69,6 +70,12 @@ class ExportFaults : public ReliabilityTest {
       {
         [[maybe_unused]] const auto held = fault();
         file = ExportInto(exporter, folder);
+      }
+      if (reference.size() < room * 2 / 3) {
+        EXPECT_EQ(Reports(recorder), 0u);
+        EXPECT_EQ(ReadFile(file), reference) << "a file that fits is written whole";
+        fs::remove(file);
+        continue;
       }
       EXPECT_EQ(Reports(recorder), 1u) << "reported once";
       if (fs::exists(file)) {
@@ -92,7 +99,7 @@ class ExportFaults : public ReliabilityTest {
 TEST_F(ExportFaults, AFileSizeLimitIsReportedByEveryExporter) {
   const std::string folder = scratch.PathOf("limited");
   fs::create_directory(folder);
-  ExpectEachReportedOnce(folder, [] { return std::make_unique<FileSizeLimit>(64 * 1024); });
+  ExpectEachReportedOnce(folder, [] { return std::make_unique<FileSizeLimit>(64 * 1024); }, 64 * 1024);
 }
 
 TEST_F(ExportFaults, AFullFileSystemIsReportedByEveryExporter) {
@@ -103,14 +110,14 @@ TEST_F(ExportFaults, AFullFileSystemIsReportedByEveryExporter) {
     std::cout << "no small file system on this machine (" << filesystem.why() << ")\n";
     return;
   }
-  ExpectEachReportedOnce(folder, [] { return 0; });
+  ExpectEachReportedOnce(folder, [] { return 0; }, 32 * 1024);
 }
 
 TEST_F(ExportFaults, AFolderWithoutWriteAccessIsReportedByEveryExporter) {
   const std::string folder = scratch.PathOf("locked");
   fs::create_directory(folder);
   chmod(folder.c_str(), 0555);
-  ExpectEachReportedOnce(folder, [] { return std::make_unique<ModesHoldForRoot>(); });
+  ExpectEachReportedOnce(folder, [] { return std::make_unique<ModesHoldForRoot>(); }, 0);
   EXPECT_TRUE(fs::is_empty(folder));
   chmod(folder.c_str(), 0755);
 }
