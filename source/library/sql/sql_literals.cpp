@@ -9,9 +9,15 @@ namespace {
 // Whether a backslash escapes inside '...' and "..." on this thread (BackslashReading).
 thread_local bool backslashesEscape = true;
 
+// The server takes "--" as a comment when white space or a control character follows.
+bool EndsDoubleDash(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u <= 0x20 || u == 0x7F;
+}
+
 bool StartsLineComment(std::string_view text, std::size_t pos) {
   if (text[pos] == '#') return true;
-  return text.substr(pos, 2) == "--" && (pos + 2 == text.size() || IsSqlSpace(text[pos + 2]));
+  return text.substr(pos, 2) == "--" && (pos + 2 == text.size() || EndsDoubleDash(text[pos + 2]));
 }
 
 std::size_t LineEnd(std::string_view text, std::size_t pos) {
