@@ -13,7 +13,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libshp-dev
   python3 python3-openpyxl python3-docx python3-dbfread
   libxlsxwriter-dev libzip-dev locales
-  xvfb libfltk1.3-dev xauth
+  xvfb libfltk1.3-dev xauth valgrind
 )
 
 is_installed() {

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Builds Kestrel and runs its tests.
 #
-#   scripts/test.sh [all|normal|sanitize|fuzz] [arguments...]
+#   scripts/test.sh [all|normal|sanitize|valgrind|fuzz] [arguments...]
 #
 # normal builds in build/, sanitize (AddressSanitizer + UndefinedBehaviorSanitizer) in
 # build-sanitize/; each is configured, built and tested with
 # `ctest --output-on-failure -j$(nproc)`, and further arguments go to ctest (e.g.
-# -R '^runtime\.'). fuzz builds the fuzz targets of fuzz/ with clang (libFuzzer,
-# AddressSanitizer, UndefinedBehaviorSanitizer) in build-fuzz/ and runs each from its seed
-# corpus for KESTREL_FUZZ_SECONDS seconds (default 20), two at a time; further arguments go
-# to every target (libFuzzer options). all (the default) does the three, one after the
-# other, its further arguments going to ctest only. Missing packages are installed first.
+# -R '^runtime\.'). valgrind runs the binding's and the query's test programs under
+# valgrind's memcheck (scripts/valgrind.sh, in build/). fuzz builds the fuzz targets of
+# fuzz/ with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) in build-fuzz/
+# and runs each from its seed corpus for KESTREL_FUZZ_SECONDS seconds (default 20), two at
+# a time; further arguments go to every target (libFuzzer options). all (the default) does
+# the four, one after the other, its further arguments going to ctest only. Missing
+# packages are installed first.
 #
 # Ends non-zero when a build or a test fails, when no test ran, when a test was skipped or
 # did not run, or when a fuzz target crashed or found a property broken (its input is kept
@@ -22,14 +24,14 @@ set -euo pipefail
 requested=${1:-all}
 [ $# -gt 0 ] && shift
 case $requested in
-  all) configurations=(normal sanitize fuzz) ;;
-  normal | sanitize | fuzz) configurations=("$requested") ;;
-  *) echo "usage: $0 [all|normal|sanitize|fuzz] [arguments...]" >&2; exit 2 ;;
+  all) configurations=(normal sanitize valgrind fuzz) ;;
+  normal | sanitize | valgrind | fuzz) configurations=("$requested") ;;
+  *) echo "usage: $0 [all|normal|sanitize|valgrind|fuzz] [arguments...]" >&2; exit 2 ;;
 esac
 
 build_dir_of() {
   case $1 in
-    normal) echo "$KESTREL_ROOT/build" ;;
+    normal | valgrind) echo "$KESTREL_ROOT/build" ;;
     sanitize) echo "$KESTREL_ROOT/build-sanitize" ;;
     fuzz) echo "$KESTREL_ROOT/build-fuzz" ;;
   esac
@@ -57,6 +59,11 @@ run_configuration() {
   shift
   build_dir=$(build_dir_of "$configuration")
   log=$build_dir/ctest.log
+  if [ "$configuration" = valgrind ]; then
+    echo "== valgrind: binding and query tests under memcheck"
+    "$KESTREL_ROOT/scripts/valgrind.sh" "$build_dir" 2>&1 | tee "$build_dir/valgrind.log"
+    return "${PIPESTATUS[0]}"
+  fi
   local sanitize=OFF
   [ "$configuration" = sanitize ] && sanitize=ON
   echo "== $configuration: building in $build_dir"
@@ -150,6 +157,8 @@ echo "== summary"
 for configuration in "${configurations[@]}"; do
   if [ "$configuration" = fuzz ]; then
     summary=$(tail -n 1 "$(build_dir_of fuzz)/fuzz.log" 2>/dev/null || echo "no fuzz run")
+  elif [ "$configuration" = valgrind ]; then
+    summary=$(grep -E '^valgrind: ' "$(build_dir_of valgrind)/valgrind.log" 2>/dev/null | tail -n 1 || echo "no valgrind run")
   else
     log=$(build_dir_of "$configuration")/ctest.log
     summary=$(grep -E 'tests passed|No tests were found' "$log" 2>/dev/null || echo "no test run")

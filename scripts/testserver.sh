@@ -3,6 +3,8 @@
 #
 #   scripts/testserver.sh start DIR [--general-log]
 #   scripts/testserver.sh stop DIR
+#   scripts/testserver.sh halt DIR
+#   scripts/testserver.sh resume DIR
 #   scripts/testserver.sh stop-all ROOT
 #
 # start creates DIR (a DIR left by an earlier run is stopped and removed first), makes a
@@ -30,6 +32,11 @@
 # stop sends SIGTERM to the server's own pid, waits up to 30 s, then sends SIGKILL, and
 # removes DIR. Stopping a DIR without a running server only removes DIR.
 #
+# halt stops the server of DIR as stop does but keeps DIR and its data; resume starts it
+# again with the same options on the same port and data (a new pid, written to the marker
+# and to server.env), waiting until it answers. Tests use them to take a server away under
+# live connections and bring it back.
+#
 # stop-all stops every server this script started in a directory below ROOT (a build
 # tree), and any other mariadbd whose data directory lies below ROOT, each by its pid.
 set -euo pipefail
@@ -45,7 +52,7 @@ die() {
 }
 
 usage() {
-  die "usage: $0 start DIR [--general-log] | stop DIR | stop-all ROOT"
+  die "usage: $0 start DIR [--general-log] | stop DIR | halt DIR | resume DIR | stop-all ROOT"
 }
 
 find_program() {
@@ -304,12 +311,53 @@ start_dir() {
   echo "testserver: mariadbd $server_pid on 127.0.0.1:$port, settings in $dir/server.env"
 }
 
+# The command line of a halted server, one argument a line.
+readonly halted_name=halted-command
+
+halt_dir() {
+  local dir=$1 pid
+  [ -f "$dir/$marker_name" ] || die "$dir was not made by $0"
+  pid=$(env_value "$dir/$marker_name" PID)
+  datadir=$(env_value "$dir/$marker_name" DATADIR)
+  is_our_server "$pid" "$datadir" || die "no server of $dir is running"
+  tr '\0' '\n' <"/proc/$pid/cmdline" >"$dir/$halted_name"
+  stop_server "$pid" "$datadir"
+}
+
+resume_dir() {
+  dir=$1
+  local pid command_line=()
+  [ -f "$dir/$halted_name" ] || die "no halted server in $dir"
+  mapfile -t command_line <"$dir/$halted_name"
+  mariadb=$(find_program mariadb)
+  "${command_line[@]}" </dev/null >>"$dir/mariadbd.out" 2>&1 &
+  pid=$!
+  sed -i '/^PID=/d' "$dir/$marker_name"
+  echo "PID=$pid" >>"$dir/$marker_name"
+  sed -i "s/^KESTREL_TEST_PID=.*/KESTREL_TEST_PID=$pid/" "$dir/server.env"
+  rm -f -- "$dir/$halted_name"
+  # Only root@127.0.0.1 with its password is left: ask over TCP, the password in the
+  # client's environment.
+  local port password tick
+  port=$(env_value "$dir/server.env" KESTREL_TEST_PORT)
+  password=$(env_value "$dir/server.env" KESTREL_TEST_ROOT_PASSWORD)
+  for ((tick = 0; tick < start_timeout_s * 10; tick++)); do
+    is_running "$pid" || break
+    MYSQL_PWD=$password "$mariadb" --no-defaults --protocol=tcp --host=127.0.0.1 --port="$port" --user=root \
+      -e 'SELECT 1' >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  die "the resumed server did not accept connections within ${start_timeout_s}s"
+}
+
 [ $# -ge 2 ] || usage
 command=$1
 shift
 case $command in
   start) start_dir "$@" ;;
   stop) [ $# -eq 1 ] || usage; stop_dir "$1"; echo "testserver: stopped, $1 removed" ;;
+  halt) [ $# -eq 1 ] || usage; halt_dir "$1" ;;
+  resume) [ $# -eq 1 ] || usage; resume_dir "$1" ;;
   stop-all) [ $# -eq 1 ] || usage; stop_all "$1" ;;
   *) usage ;;
 esac

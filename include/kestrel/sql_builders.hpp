@@ -54,7 +54,11 @@ Array ARRAYFROMSQLSTRING(const Value& cList = {});
 // setting is off, the WHERE, GROUP BY, HAVING and ORDER BY texts are lower-cased by the rule
 // of the column and table entries, so that an alias or a qualified name (`H.id` with the
 // table entry "t H") names the same table in every clause; the LIMIT text is placed
-// unchanged. A clause part that is blank, nil or of another kind is left out, but a number
+// unchanged. "Outside literals" reads a backslash inside a quoted literal as an escape, as
+// a session with backslash escapes does; the query and server objects, which know their
+// connection, build with its reading (under NO_BACKSLASH_ESCAPES a backslash is an ordinary
+// character there, so '\'' ends where that server ends it and no value inside a literal is
+// lower-cased). A clause part that is blank, nil or of another kind is left out, but a number
 // is written as its RoundTripText (cLimit 10 gives " LIMIT 10"; an infinity or NaN is left
 // out). Without a GROUP BY part the roll-up flag has no effect.
 std::string BUILDQUERY(const Value& aColumns = {}, const Value& aTables = {}, const Value& cWhere = {},

@@ -55,4 +55,13 @@ void PrivateServer::Stop() {
   RunScript("stop", dir_);
 }
 
+void PrivateServer::Halt() {
+  RunScript("halt", dir_);
+}
+
+void PrivateServer::Resume() {
+  RunScript("resume", dir_);
+  info_ = ReadServerInfo(dir_ + "/server.env");
+}
+
 }  // namespace kestrel::testing

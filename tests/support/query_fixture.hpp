@@ -1,6 +1,8 @@
 // The fixture of the query tests: a server object on the test's own database, and an
 // error handler that records every report and returns, so that the neutral results of
-// failed operations can be checked.
+// failed operations can be checked. The library's three settings are set back at the end
+// of each test, so cases run one after another in one process (under valgrind) as they do
+// each in its own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "kestrel/error.hpp"
+#include "kestrel/library_settings.hpp"
 #include "kestrel/tkestqry.hpp"
 #include "kestrel/tkestsrv.hpp"
 #include "test_server.hpp"
@@ -19,6 +22,9 @@ class QueryTest : public DatabaseTest {
  protected:
   void SetUp() override {
     DatabaseTest::SetUp();
+    caseSensitive_ = K_SETCASESENSITIVE();
+    padRight_ = K_SETPADRIGHT();
+    logicalValues_ = K_LOGICALVALUE();
     previousHandler_ = SetErrorHandler([this](const Error& error) {
       errors.push_back(error);
       return Value();
@@ -30,6 +36,9 @@ class QueryTest : public DatabaseTest {
     if (srv) srv->End();
     srv.reset();
     SetErrorHandler(previousHandler_);
+    K_SETCASESENSITIVE(caseSensitive_);
+    K_SETPADRIGHT(padRight_);
+    K_LOGICALVALUE(logicalValues_);
     DatabaseTest::TearDown();
   }
 
@@ -56,6 +65,9 @@ class QueryTest : public DatabaseTest {
 
  private:
   ErrorHandler previousHandler_;
+  bool caseSensitive_ = false;
+  bool padRight_ = true;
+  bool logicalValues_ = true;
 };
 
 }  // namespace kestrel::testing

@@ -108,6 +108,13 @@ class PrivateServer {
   // does nothing. Throws std::runtime_error when the script fails.
   void Stop();
 
+  // Takes the server away under its live connections (as Stop, but keeping its data and
+  // port), and brings it back with the same options, port and data: Resume returns once
+  // it answers again; info() then holds its new pid. REQUIRES: Halt running, Resume
+  // halted. Throw std::runtime_error when the script fails.
+  void Halt();
+  void Resume();
+
  private:
   std::string dir_;
   ServerInfo info_;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kestrel/dbf_table.hpp"
+#include "kestrel/error.hpp"
 #include "kestrel/random.hpp"
 #include "kestrel/text.hpp"
 #include "kestrel/tkestqry.hpp"
@@ -62,12 +63,26 @@ std::vector<DbfColumn> FieldList(const detail::ExportRun& run) {
 }
 
 // Appends a record to the table of `area` and writes the current row's values into it.
-void WriteRecord(int area, const std::vector<DbfColumn>& columns, const Hash& row) {
-  if (!dbf::AppendBlank(area)) return;
+// False when the record could not be appended (the table layer reported why); a value
+// that does not suit its field is reported by the layer and the record goes on.
+bool WriteRecord(int area, const std::vector<DbfColumn>& columns, const Hash& row) {
+  if (!dbf::AppendBlank(area)) return false;
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const Value* value = row.Find(columns[i].key);
     dbf::PutField(area, static_cast<std::int64_t>(i + 1), value ? *value : Value());
   }
+  return true;
+}
+
+// Gives up the table of `area` after a write failed (reported once already): closes it
+// without a second report and erases its file, so the records written before the failure
+// never pass for the whole export.
+void AbandonTable(int area, const std::string& file) {
+  {
+    const ErrorHandlerScope quiet([](const Error&) { return Value(); });
+    dbf::CloseArea(area);
+  }
+  std::remove(file.c_str());
 }
 
 }  // namespace
@@ -103,11 +118,18 @@ Value TKestrelToDbf::Export() {
     leftOpenArea_ = area;
   }
   while (!query.Eof()) {
-    if (area != 0) WriteRecord(area, columns, query.hRow);
+    if (area != 0 && !WriteRecord(area, columns, query.hRow)) {
+      AbandonTable(area, run->main->cFileName.AsText());
+      leftOpen_.clear();
+      area = 0;
+    }
     if (run->onRow) run->onRow(self, query.RecNo());
     query.Skip();
   }
-  if (area != 0) dbf::CommitArea(area);  // the table stays open with every record on disk
+  if (area != 0 && !dbf::CommitArea(area)) {  // the table stays open with every record on disk
+    AbandonTable(area, run->main->cFileName.AsText());
+    leftOpen_.clear();
+  }
   if (run->onEnd) run->onEnd(self);
   return Value();
 }

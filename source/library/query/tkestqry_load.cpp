@@ -9,7 +9,9 @@
 #include "kestrel/tkestqry.hpp"
 #include "kestrel/tkestsrv.hpp"
 #include "query/query_state.hpp"
+#include "connection_state.hpp"
 #include "result_access.hpp"
+#include "sql/sql_literals.hpp"
 #include "query/tkestqry_paging.hpp"
 #include "query/tkestqry_splitter.hpp"
 
@@ -29,6 +31,13 @@ Hash CaseInsensitive(const Hash& hash) {
   Hash converted(true);
   for (const auto& [key, value] : hash) converted.Set(key, value);
   return converted;
+}
+
+// Splits and rebuilds read the clauses' literals as the query's connection reads them
+// (a backslash is no escape under NO_BACKSLASH_ESCAPES).
+detail::BackslashReading LiteralReading(const TKestrelQry& query) {
+  return detail::BackslashReading(
+      connection_state::BackslashEscapes(query.oServer ? query.oServer->hMysql : Value()));
 }
 
 }  // namespace
@@ -83,6 +92,7 @@ void TKestrelQry::BuildDatas(const Value& text) {
   const Value& source = text.IsNil() ? cQuery : text;
   if (!source.IsText()) return;
   detail::SelectClauses clauses{aColumns, aTables, cWhere, cGroup, cHaving, cOrder, cLimit};
+  const detail::BackslashReading reading = LiteralReading(*this);
   split_ = detail::SplitSelect(source.AsText(), clauses);
 }
 
@@ -96,6 +106,7 @@ std::string TKestrelQry::BuildQuery(const Value& columns, const Value& tables, c
   cHaving = TextOrEmpty(having);
   cOrder = TextOrEmpty(order);
   cLimit = TextOrEmpty(limit);
+  const detail::BackslashReading reading = LiteralReading(*this);
   return BUILDQUERY(aColumns, aTables, cWhere, cGroup, cHaving, cOrder, cLimit, lWithRollUp);
 }
 
@@ -105,7 +116,10 @@ std::string TKestrelQry::Refresh(const Value& lBuildDatas) {
     if (!ranWithoutResultSet_) LoadQuery(Value(true));
     return cQuery.AsText();
   }
-  cQuery = BUILDQUERY(aColumns, aTables, cWhere, cGroup, cHaving, cOrder, cLimit);
+  {
+    const detail::BackslashReading reading = LiteralReading(*this);
+    cQuery = BUILDQUERY(aColumns, aTables, cWhere, cGroup, cHaving, cOrder, cLimit);
+  }
   LoadQuery(lBuildDatas.IsLogical() && lBuildDatas.AsLogical());
   return cQuery.AsText();
 }

@@ -8,6 +8,8 @@
 #include "kestrel/tkestqry.hpp"
 #include "kestrel/tkestsrv.hpp"
 #include "server/scoped_query.hpp"
+#include "connection_state.hpp"
+#include "sql/sql_literals.hpp"
 #include "sql/sql_names.hpp"
 
 namespace kestrel {
@@ -30,8 +32,11 @@ bool SelectsDistinct(const Array& columns) {
 }
 
 // The statement that counts the rows `query` selects, whatever its ORDER BY and LIMIT.
-// A grouped or DISTINCT query is counted by the rows it returns.
+// A grouped or DISTINCT query is counted by the rows it returns. Its clauses' literals are
+// read as its connection reads them.
 std::string CountStatement(const TKestrelQry& query) {
+  const detail::BackslashReading reading(
+      connection_state::BackslashEscapes(query.oServer ? query.oServer->hMysql : Value()));
   if (WritesClause(query.cGroup) || WritesClause(query.cHaving) || SelectsDistinct(query.aColumns)) {
     return "SELECT COUNT(*) FROM (" +
            BUILDQUERY(query.aColumns, query.aTables, query.cWhere, query.cGroup, query.cHaving) + ") AS t";
@@ -45,7 +50,12 @@ std::shared_ptr<TKestrelQry> TKestrelSrv::SelectTable(const Value& aColumns, con
                                                       const Value& cWhere, const Value& cGroup,
                                                       const Value& cHaving, const Value& cOrder,
                                                       const Value& cLimit, const Value& lWithRollUp) {
-  return Query(BUILDQUERY(aColumns, aTables, cWhere, cGroup, cHaving, cOrder, cLimit, lWithRollUp));
+  std::string statement;
+  {
+    const detail::BackslashReading reading(connection_state::BackslashEscapes(hMysql));
+    statement = BUILDQUERY(aColumns, aTables, cWhere, cGroup, cHaving, cOrder, cLimit, lWithRollUp);
+  }
+  return Query(statement);
 }
 
 std::int64_t TKestrelSrv::GetRowsFromQry(const Value& oQuery) {

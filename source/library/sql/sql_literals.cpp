@@ -6,6 +6,9 @@ namespace kestrel::detail {
 
 namespace {
 
+// Whether a backslash escapes inside '...' and "..." on this thread (BackslashReading).
+thread_local bool backslashesEscape = true;
+
 // The server takes "--" as a comment when white space or a control character follows.
 bool EndsDoubleDash(char c) {
   const auto u = static_cast<unsigned char>(c);
@@ -31,9 +34,15 @@ std::size_t ExecutableOpenerLength(std::string_view text, std::size_t pos) {
 
 }  // namespace
 
+BackslashReading::BackslashReading(bool backslashEscapes) : previous_(backslashesEscape) {
+  backslashesEscape = backslashEscapes;
+}
+
+BackslashReading::~BackslashReading() { backslashesEscape = previous_; }
+
 std::size_t QuotedEnd(std::string_view text, std::size_t open) {
   const char quote = text[open];
-  const bool backslashEscapes = quote != '`';
+  const bool backslashEscapes = quote != '`' && backslashesEscape;
   for (std::size_t i = open + 1; i < text.size(); ++i) {
     if (backslashEscapes && text[i] == '\\') {
       ++i;

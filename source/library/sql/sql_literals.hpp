@@ -23,8 +23,25 @@ inline bool IsSqlSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // The index just past the quoted part whose opening character stands at `open`, or the
 // text's end when it is not closed. Backslash escapes count inside '...' and "..." only
-// (as in SQL itself); a doubled closing character stays inside the quoted part.
+// (as in SQL itself), and only while backslashes escape on this thread (see
+// BackslashReading); a doubled closing character stays inside the quoted part.
 std::size_t QuotedEnd(std::string_view text, std::size_t open);
+
+// How the scans of this header read a backslash inside '...' and "..." on the calling
+// thread while the object lives: as an escape of the next character (the server's default
+// mode, and the reading when no object lives) or, for text meant for a session under
+// NO_BACKSLASH_ESCAPES, as an ordinary character, so that the literal '\'' ends where the
+// server ends it. Callers that scan SQL for a connection set it from that connection.
+class BackslashReading {
+ public:
+  explicit BackslashReading(bool backslashEscapes);
+  ~BackslashReading();
+  BackslashReading(const BackslashReading&) = delete;
+  BackslashReading& operator=(const BackslashReading&) = delete;
+
+ private:
+  bool previous_;
+};
 
 // True when an executable comment (/*! or /*M!) opens at `pos`.
 bool IsExecutableCommentAt(std::string_view text, std::size_t pos);

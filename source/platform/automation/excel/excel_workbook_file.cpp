@@ -1,5 +1,7 @@
 #include "excel_workbook_file.hpp"
 
+#include "excel_workbook_check.hpp"
+
 #include <xlsxwriter.h>
 
 #include <locale.h>
@@ -166,9 +168,13 @@ class WorkbookWriter {
 }  // namespace
 
 std::string WriteWorkbook(const Sheet& sheet, const std::string& path) {
-  CNumericLocale locale;
-  WorkbookWriter writer(sheet, path);
-  return writer.Write();
+  std::string failure;
+  {
+    CNumericLocale locale;
+    WorkbookWriter writer(sheet, path);
+    failure = writer.Write();
+  }
+  return failure.empty() ? WorkbookFault(path) : failure;
 }
 
 }  // namespace kestrel::automation::excel

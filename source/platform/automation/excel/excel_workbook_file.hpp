@@ -11,7 +11,10 @@
 //
 // The file is written under the C numeric locale whatever the thread's locale is. The
 // model's SaveAs writes it into a new file beside the target that then replaces it, so a
-// failed write leaves an existing file as it was (saved_file.hpp).
+// failed write leaves an existing file as it was (saved_file.hpp). libxlsxwriter does not
+// check the writes of its temporary files, so the new file is read back before it
+// replaces the target: a sheet cut short by a full disk or a file size limit fails the
+// write (excel_workbook_check.hpp).
 #pragma once
 
 #include <string>
