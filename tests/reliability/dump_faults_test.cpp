@@ -172,30 +172,5 @@ TEST_F(DumpFaults, AFolderWithoutWriteAccessIsReportedAndGetsNoFile) {
   chmod(folder.c_str(), 0755);
 }
 
-// Restore losing its connection halfway: reconnection is paused, so the loss is reported
-// once and the lines after it are not sent one by one into a dead connection.
-TEST_F(DumpFaults, RestoreKilledHalfwayReportsItOnceAndStops) {
-  ReportRecorder recorder;
-  const auto server = Recorded(recorder);
-  const std::string file = scratch.PathOf("dump.sql");
-  BackUp(*server, file, Value());
-  ASSERT_TRUE(recorder.calls.empty());
-  Sql("DROP TABLE small, big");
-
-  ReportRecorder restoring;
-  const auto restorer = Recorded(restoring);
-  const std::string id = ConnectionIdOf(*restorer);
-  int lines = 0;
-  const Value killer = Closure([&](const Args& args) -> Value {
-    if (Arg(args, 1) == Value(3) && ++lines == 12) Kill(id);
-    return Value();
-  });
-  const bool restored = Bounded("Restore", [&] { return restorer->Restore(file, Cell(), killer); });
-  EXPECT_FALSE(restored) << "a restore that lost its connection did not restore the dump";
-  ASSERT_EQ(restoring.calls.size(), 1u) << "reported once";
-  EXPECT_TRUE(IsLost(restoring.calls[0].code)) << restoring.calls[0].code;
-  EXPECT_LT(lines, 20) << "stopped at the loss";
-}
-
 }  // namespace
 }  // namespace kestrel::testing

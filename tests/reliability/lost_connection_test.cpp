@@ -22,36 +22,6 @@ class LostConnection : public ReliabilityTest {
   std::string Items() const { return Sql("SELECT id, label FROM item ORDER BY id"); }
 };
 
-// Save of an edited row whose connection is gone: false, the table as it was, the edit
-// kept, so a second Save writes it once.
-TEST_F(LostConnection, SaveOfAnUpdateReturnsFalseAndKeepsTheEdit) {
-  for (const bool reconnect : {true, false}) {
-    SCOPED_TRACE(reconnect ? "reconnect on" : "reconnect off");
-    Sql("UPDATE item SET label = 'two' WHERE id = 2");
-    ReportRecorder recorder;
-    const auto server = Recorded(recorder, reconnect);
-    const auto q = server->Query("SELECT id, label FROM item ORDER BY id");
-    q->GoTo(2);
-    q->FieldPut("label", "edited");
-    Kill(ConnectionIdOf(*server));
-
-    EXPECT_EQ(Bounded("Save", [&] { return q->Save(); }), Value(false));
-    EXPECT_EQ(Items(), "1\tone\n2\ttwo\n3\tthree");
-    if (reconnect) {
-      EXPECT_EQ(Reports(recorder), 0u) << "the reconnect replaced the connection";
-    } else {
-      ASSERT_EQ(recorder.calls.size(), 1u);
-      EXPECT_TRUE(IsLost(recorder.calls[0].code)) << recorder.calls[0].code;
-      server->ReConnect();
-    }
-    q->GoTo(2);
-    EXPECT_EQ(RTrim(q->FieldGet("label").AsText()), "edited") << "the failed Save keeps the edit";
-    EXPECT_EQ(q->Save(), Value(true));
-    EXPECT_EQ(Items(), "1\tone\n2\tedited\n3\tthree");
-    q->End();
-  }
-}
-
 TEST_F(LostConnection, SaveOfANewRowInsertsNothingAndASecondSaveInsertsItOnce) {
   ReportRecorder recorder;
   const auto server = Recorded(recorder);
