@@ -122,12 +122,25 @@ int PlainWidth(const detail::DecimalDigits& d, int decimals) {
   return (d.negative ? 1 : 0) + static_cast<int>(std::max(d.pointPos, 1L)) + (decimals > 0 ? 1 + decimals : 0);
 }
 
+// True when `n`, shown with `decimals` decimals, is a double whose digits reach beyond the
+// most decimals a number carries (a FLOAT or DOUBLE value such as 2.2250738585072014e-308,
+// whose 31 decimals mean "as many as it needs"): it is then shown in its shortest
+// round-trip form, which never turns it into zeros.
+bool ShowsShortestForm(const Number& n, const detail::DecimalDigits& d, int decimals) {
+  return decimals >= Number::kMaxDecimals && !n.IsInteger() && n.ExactText().empty() &&
+         static_cast<long>(d.digits.size()) - d.pointPos > decimals;
+}
+
 Number ReadExponentForm(std::string_view number) {
   const double value = ReadAnyDouble(number);
   if (!std::isfinite(value)) return Number::Real(value, 0);
   const Number n = Number::FromDouble(value);
   detail::DigitsBuffer buffer;
-  return n.WithFormat(n.Decimals(), PlainWidth(detail::ShortestDigits(value, buffer), n.Decimals()));
+  const detail::DecimalDigits d = detail::ShortestDigits(value, buffer);
+  if (ShowsShortestForm(n, d, n.Decimals())) {
+    return n.WithFormat(n.Decimals(), static_cast<int>(RoundTripText(n).size()));
+  }
+  return n.WithFormat(n.Decimals(), PlainWidth(d, n.Decimals()));
 }
 
 // round(|x| x 10^decimals) as decimal digits, where |x| = 0.digits x 10^pointPos; half away
@@ -212,7 +225,8 @@ std::string Str(const Number& n, int width, int decimals) {
   const std::size_t size = static_cast<std::size_t>(width);
   if (!detail::HasDigits(n)) return std::string(size, '*');
   detail::DigitsBuffer buffer;
-  const std::string text = PlainText(detail::DigitsOf(n, buffer), decimals);
+  const detail::DecimalDigits d = detail::DigitsOf(n, buffer);
+  const std::string text = ShowsShortestForm(n, d, decimals) ? RoundTripText(n) : PlainText(d, decimals);
   if (text.size() > size) return std::string(size, '*');
   return std::string(size - text.size(), ' ') + text;
 }

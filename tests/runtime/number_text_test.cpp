@@ -74,6 +74,11 @@ TEST(Val, ReadsTheLeadingNumber) {
       {"1e400", false, 0, kInf, 0, 0, "**********"},
       {"-1e400", false, 0, -kInf, 0, 0, "**********"},
       {"1e-400", false, 0, 0.0, 0, 1, "0"},
+      // Past 31 decimals the shortest round-trip form, never zeros.
+      {"2.2250738585072014e-308", false, 0, 2.2250738585072014e-308, 31, 23, "2.2250738585072014e-308"},
+      {"-1e-40", false, 0, -1e-40, 31, 6, "-1e-40"},
+      {"1.5e-31", false, 0, 1.5e-31, 31, 7, "1.5e-31"},
+      {"1e-31", false, 0, 1e-31, 31, 33, "0.0000000000000000000000000000001"},
       // Beyond a double's range or decimals: the nearest double, written from the text.
       {"0." + std::string(400, '0') + "1", false, 0, 0.0, 401, 403, "0." + std::string(400, '0') + "1"},
       {std::string(400, '9'), false, 0, kInf, 0, 400, std::string(400, '9')},
@@ -252,6 +257,10 @@ TEST(Str, RightAlignsRoundsAndOverflowsToAsterisks) {
       {"more decimals than digits", Number::FromDouble(0.5), 8, 5, " 0.50000"},
       {"large double", Number::FromDouble(1e20), 21, 0, "100000000000000000000"},
       {"tiny double", Number::FromDouble(1.5e-7), 12, 8, "  0.00000015"},
+      {"past 31 decimals", Number::FromDouble(1e-40), -1, -1, std::string(37, ' ') + "1e-40"},
+      {"31 decimals asked", Number::Real(2.2250738585072014e-308, 2), 25, 31, "  2.2250738585072014e-308"},
+      {"fewer decimals asked", Number::FromDouble(1e-40), 6, 2, "  0.00"},
+      {"31 decimals that hold it", Number::Real(0.5, 31), 33, -1, "0.5000000000000000000000000000000"},
       {"double default width", Number::Real(5.0, 2), -1, -1, "         5.00"},
       {"double carried width", Number::Real(5.0, 2, 6), -1, -1, "  5.00"},
       {"width zero", Number::Integer(5), 0, 0, ""},
