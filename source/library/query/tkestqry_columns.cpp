@@ -15,6 +15,9 @@ namespace {
 
 constexpr std::int64_t kMaxPadWidth = 65535;
 constexpr std::int64_t kBitTypeCode = 16;
+constexpr std::int64_t kFloatTypeCode = 4;
+constexpr std::int64_t kDoubleTypeCode = 5;
+constexpr std::int64_t kNotFixedDecimals = 31;
 
 // The unsigned big-endian number that the raw bytes of a BIT value hold.
 Number BitNumber(std::string_view bytes) {
@@ -74,7 +77,10 @@ std::vector<ColumnPlan> PlanColumns(const Array& aStructure,
     column.name = element[1].AsText();
     column.key = "_" + column.name;
     column.defaultValue = element[3];
-    column.bit = element[4].AsNumber().AsInt() == kBitTypeCode;
+    const std::int64_t type = element[4].AsNumber().AsInt();
+    column.bit = type == kBitTypeCode;
+    column.floating = (type == kFloatTypeCode || type == kDoubleTypeCode) &&
+                      element[8].AsNumber().AsInt() >= kNotFixedDecimals;
     column.utf8 = charset.utf8;
     column.width = CharacterWidth(element[5], charset.bytesPerCharacter);
     const std::int64_t widest = CharacterWidth(element[6], charset.bytesPerCharacter);

@@ -23,6 +23,7 @@ struct ColumnPlan {
   std::string key;           // "_" + name: the column's key in the row buffers
   char letter = 'U';         // element 9, the one-letter value type
   bool bit = false;          // a BIT column: its raw bytes are a big-endian number
+  bool floating = false;     // a FLOAT or DOUBLE column whose decimals are not fixed (31)
   bool utf8 = false;         // texts are UTF-8: their length counts code points
   std::int64_t width = 0;    // element 5 in characters, a signed 32-bit number like it
   std::size_t padWidth = 0;  // larger of the widths of elements 5 and 6, at most 65535
