@@ -7,6 +7,7 @@
 #include "kestrel/text.hpp"
 #include "kestrel/tkestqry.hpp"
 #include "kestrel/tkestsrv.hpp"
+#include "query/tkestqry_splitter.hpp"
 #include "server/scoped_query.hpp"
 #include "sql/sql_names.hpp"
 
@@ -30,8 +31,12 @@ bool SelectsDistinct(const Array& columns) {
 }
 
 // The statement that counts the rows `query` selects, whatever its ORDER BY and LIMIT.
-// A grouped or DISTINCT query is counted by the rows it returns.
+// A grouped or DISTINCT query is counted by the rows it returns; a text that is not split
+// (a UNION, a WITH, ...) by the rows of its own text, its LIMIT included.
 std::string CountStatement(const TKestrelQry& query) {
+  if (!query.IsSplit() && query.cQuery.IsText() && !IsBlank(query.cQuery.AsText())) {
+    return "SELECT COUNT(*) FROM (" + detail::DerivedTableBody(query.cQuery.AsText(), false) + ") AS t";
+  }
   if (WritesClause(query.cGroup) || WritesClause(query.cHaving) || SelectsDistinct(query.aColumns)) {
     return "SELECT COUNT(*) FROM (" +
            BUILDQUERY(query.aColumns, query.aTables, query.cWhere, query.cGroup, query.cHaving) + ") AS t";
