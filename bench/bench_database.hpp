@@ -38,6 +38,22 @@ inline std::shared_ptr<TKestrelSrv> FreshBenchDatabase(const std::string& name) 
   return srv;
 }
 
+// The table `bench` of the spreadsheet and word-processor export benchmarks, made anew in
+// the fresh database `name` with `rows` rows of eight columns: id INT, qty INT, price
+// DECIMAL(10,2), born DATE, name VARCHAR(40), code VARCHAR(10), amount DOUBLE, flag
+// TINYINT(1), all NOT NULL.
+inline void CreateExportBenchTable(const std::string& name, int rows) {
+  auto srv = FreshBenchDatabase(name);
+  srv->SqlQuery(
+      "CREATE TABLE bench (id INT PRIMARY KEY, qty INT NOT NULL, price DECIMAL(10,2) NOT NULL, born DATE NOT NULL,"
+      " name VARCHAR(40) NOT NULL, code VARCHAR(10) NOT NULL, amount DOUBLE NOT NULL, flag TINYINT(1) NOT NULL)");
+  srv->SqlQuery(
+      "INSERT INTO bench SELECT seq, seq MOD 1000, (seq MOD 100000) / 100,"
+      " '1950-01-01' + INTERVAL (seq MOD 20000) DAY, CONCAT('name-', seq), CONCAT('C', seq MOD 977),"
+      " seq / 7, seq MOD 2 FROM seq_1_to_" + std::to_string(rows));
+  srv->End();
+}
+
 // The wall time `work` takes, in seconds.
 inline double Seconds(const std::function<void()>& work) {
   const auto start = std::chrono::steady_clock::now();

@@ -45,18 +45,6 @@ constexpr int kColumns = 8;
 constexpr int kRounds = 3;
 constexpr double kTarget = 1.5;
 
-void CreateTable() {
-  auto srv = kestrel::bench::FreshBenchDatabase(kDatabase);
-  srv->SqlQuery(
-      "CREATE TABLE bench (id INT PRIMARY KEY, qty INT NOT NULL, price DECIMAL(10,2) NOT NULL, born DATE NOT NULL,"
-      " name VARCHAR(40) NOT NULL, code VARCHAR(10) NOT NULL, amount DOUBLE NOT NULL, flag TINYINT(1) NOT NULL)");
-  srv->SqlQuery(
-      "INSERT INTO bench SELECT seq, seq MOD 1000, (seq MOD 100000) / 100,"
-      " '1950-01-01' + INTERVAL (seq MOD 20000) DAY, CONCAT('name-', seq), CONCAT('C', seq MOD 977),"
-      " seq / 7, seq MOD 2 FROM seq_1_to_" + std::to_string(kRows));
-  srv->End();
-}
-
 // One cell of the peer's copy of the rows.
 struct PeerCell {
   enum Kind { Number, Date, Logical, Text } kind;
@@ -129,7 +117,7 @@ void Export(kestrel::TKestrelQry& query, const std::string& path) {
 int main() {
   try {
     kestrel::K_SETPADRIGHT(false);
-    CreateTable();
+    kestrel::bench::CreateExportBenchTable(kDatabase, kRows);
     const std::string dir = std::filesystem::temp_directory_path().string();
     const std::string exported = dir + "/kestrel_xlsx_bench.xlsx";
     const std::string direct = dir + "/kestrel_xlsx_bench_direct.xlsx";

@@ -10,7 +10,7 @@ packages=(
   libmariadb-dev libmariadbd-dev mariadb-server mariadb-client
   googletest libgtest-dev libgmock-dev libbenchmark-dev libshp-dev
   python3 python3-openpyxl python3-docx python3-dbfread
-  libxlsxwriter-dev locales
+  libxlsxwriter-dev libzip-dev locales
   xvfb libfltk1.3-dev xauth
 )
 

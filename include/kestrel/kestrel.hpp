@@ -25,5 +25,6 @@
 #include "kestrel/tkestrow.hpp"
 #include "kestrel/tkestexp.hpp"
 #include "kestrel/tkestexp_excel.hpp"
+#include "kestrel/tkestexp_word.hpp"
 #include "kestrel/tkestexp_dbf.hpp"
 #include "kestrel/dbf_table.hpp"

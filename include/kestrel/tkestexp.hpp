@@ -14,10 +14,10 @@
 //
 // Type codes: 1 (and nil) delimited text (TKestrelToText), 2 spreadsheet workbook
 // (TKestrelToExcel, kestrel/tkestexp_excel.hpp), 3 DBF table (TKestrelToDbf,
-// kestrel/tkestexp_dbf.hpp), 4 HTML page (TKestrelToHtml), 6 SQL script (TKestrelToSql).
-// 5 (word processor) names an exporter that this build does not have: like any other
-// value (7, the text "1", a logical, 1.5) it makes a facade without an exporter, and
-// nothing is reported.
+// kestrel/tkestexp_dbf.hpp), 4 HTML page (TKestrelToHtml), 5 word-processor document
+// (TKestrelToWord, kestrel/tkestexp_word.hpp), 6 SQL script (TKestrelToSql). Any other
+// value (7, the text "1", a logical, 1.5) makes a facade without an exporter, and nothing
+// is reported.
 //
 // Messages: the facade answers its twelve members (read "cFileName", assign "_cFileName"),
 // `Start`, `Write` and `Close` itself. Every other message goes to its exporter with the
@@ -88,7 +88,7 @@ class TKestrelExport : public Object {
   static constexpr int kSpreadsheet = 2;  // TKestrelToExcel (kestrel/tkestexp_excel.hpp)
   static constexpr int kDbf = 3;          // TKestrelToDbf (kestrel/tkestexp_dbf.hpp)
   static constexpr int kHtml = 4;
-  static constexpr int kWord = 5;         // no exporter in this build
+  static constexpr int kWord = 5;         // TKestrelToWord (kestrel/tkestexp_word.hpp)
   static constexpr int kSqlScript = 6;
 
   // ---- Creation ----------------------------------------------------------------------
@@ -97,9 +97,10 @@ class TKestrelExport : public Object {
   // object; anything else stores none), `aColumns`, `aPictures` and `cFileName` are stored
   // as given: the arrays are shared with the caller, not copied. A `cFileName` that is no
   // text or blank reports 9027 through the query's server (without a server: through
-  // KESTREL_DEFERROR) and creation goes on. For the type codes 1, 2, 3, 4 and 6 (numbers of
-  // exactly that value) the exporter of that code is made and stored in `oExport`; it may
-  // report too (HTML: 9030; SQL script: 9033). Always returns the facade.
+  // KESTREL_DEFERROR) and creation goes on. For the type codes 1 to 6 (numbers of exactly
+  // that value) the exporter of that code is made and stored in `oExport`; it may report
+  // too (spreadsheet: 9028; HTML: 9030; word processor: 9031; SQL script: 9033). Always
+  // returns the facade.
   static std::shared_ptr<TKestrelExport> New(const Value& nType = {}, const Value& oQuery = {},
                                              const Value& cFileName = {}, const Value& aColumns = {},
                                              const Value& aPictures = {});
@@ -136,7 +137,7 @@ class TKestrelExport : public Object {
   Value aPictures;                      // one CLIP2STR picture per name; nil entries: none
   Value cFileName;                      // the output file's name, as given
   Value hFile;                          // an exporter's open output file during a run, else nil
-  Value lAddHeader;                     // header flag (the text and HTML exporters read their own)
+  Value lAddHeader;                     // header flag (read by the word processor; the others read their own)
   Value nType;                          // never assigned: stays nil
   Closure bOnRow;                       // called once per exported row
   Closure bOnStart;                     // called before the first row

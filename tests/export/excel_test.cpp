@@ -53,14 +53,7 @@ class ExcelExport : public ExportTest {
     path = PathOf("book.xlsx");
   }
   void TearDown() override {
-    // No instance outlives a test.
-    while (true) {
-      Value running;
-      Protect([&] { running = automation::GetActiveObject("Excel.Application"); }, [](const Error&) {});
-      if (running.IsNil()) break;
-      automation::Invoke(running, "Quit");
-    }
-    automation::SetInstalled("Excel.Application", true);
+    EndAutomationApplication("Excel.Application");
     ExportTest::TearDown();
   }
 
@@ -99,19 +92,6 @@ class ExcelExport : public ExportTest {
       }
     }
     return book;
-  }
-
-  // The errors' codes and extra texts reported so far (the description after "Internal
-  // Error "); clears the record.
-  std::vector<std::pair<int, std::string>> TakeReports() {
-    std::vector<std::pair<int, std::string>> reports;
-    for (const Error& error : errors) {
-      const std::string prefix = "Internal Error ";
-      std::string extra = error.description.rfind(prefix, 0) == 0 ? error.description.substr(prefix.size()) : error.description;
-      reports.emplace_back(error.subCode, extra);
-    }
-    errors.clear();
-    return reports;
   }
 
   std::string path;

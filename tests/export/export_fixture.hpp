@@ -1,7 +1,8 @@
 // The fixture of the export tests: the query fixture (a server on the test's database, an
 // error handler that records every report and returns) plus a scratch directory for the
-// files the exporters write, and readers of those files that no one here wrote (Python's
-// csv and html.parser, run as child processes).
+// files the exporters write, readers of those files that no one here wrote (Python's
+// csv and html.parser, run as child processes), and the end of the Automation applications
+// that the spreadsheet and word-processor exporters start.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,8 +14,10 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "automation.hpp"
 #include "query_fixture.hpp"
 #include "scratch_dir.hpp"
 #include "kestrel/binding.hpp"
@@ -48,6 +51,31 @@ class ExportTest : public QueryTest {
 
   static void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
+  }
+
+  // The errors' codes and extra texts reported so far (the description after "Internal
+  // Error "); clears the record.
+  std::vector<std::pair<int, std::string>> TakeReports() {
+    std::vector<std::pair<int, std::string>> reports;
+    for (const Error& error : errors) {
+      const std::string prefix = "Internal Error ";
+      std::string extra = error.description.rfind(prefix, 0) == 0 ? error.description.substr(prefix.size()) : error.description;
+      reports.emplace_back(error.subCode, extra);
+    }
+    errors.clear();
+    return reports;
+  }
+
+  // Ends every running instance of the Automation application `progId` and marks it
+  // installed again, so that no instance outlives a test.
+  static void EndAutomationApplication(const char* progId) {
+    while (true) {
+      Value running;
+      Protect([&] { running = automation::GetActiveObject(progId); }, [](const Error&) {});
+      if (running.IsNil()) break;
+      automation::Invoke(running, "Quit");
+    }
+    automation::SetInstalled(progId, true);
   }
 
   // The exporter of `facade` as its class.

@@ -35,7 +35,7 @@ TEST_F(ExportFacade, TheTypeCodeChoosesTheExporter) {
       {"nil", Value(), "TKESTRELTOTEXT"},        {"1", Value(1), "TKESTRELTOTEXT"},
       {"1.0", Value(1.0), "TKESTRELTOTEXT"},     {"4", Value(4), "TKESTRELTOHTML"},
       {"6", Value(6), "TKESTRELTOSQL"},          {"2", Value(2), "TKESTRELTOEXCEL"},
-      {"3", Value(3), "TKESTRELTODBF"},          {"5 not built", Value(5), ""},
+      {"3", Value(3), "TKESTRELTODBF"},          {"5", Value(5), "TKESTRELTOWORD"},
       {"7", Value(7), ""},                       {"0", Value(0), ""},
       {"1.5", Value(1.5), ""},                   {"text 1", Value("1"), ""},
       {"logical", Value(true), ""},

@@ -9,6 +9,7 @@
 #include "kestrel/text.hpp"
 #include "kestrel/tkestexp_dbf.hpp"
 #include "kestrel/tkestexp_excel.hpp"
+#include "kestrel/tkestexp_word.hpp"
 #include "kestrel/tkestqry.hpp"
 #include "export/output_file.hpp"
 #include "export/tkestexp_run.hpp"
@@ -33,8 +34,9 @@ std::shared_ptr<TKestrelExport> MakeExporter(int code, const std::shared_ptr<TKe
     case TKestrelExport::kSpreadsheet: return TKestrelToExcel::New(facade);
     case TKestrelExport::kDbf: return TKestrelToDbf::New(facade);
     case TKestrelExport::kHtml: return TKestrelToHtml::New(facade);
+    case TKestrelExport::kWord: return TKestrelToWord::New(facade);
     case TKestrelExport::kSqlScript: return TKestrelToSql::New(facade);
-    default: return nullptr;  // no exporter of this code in this build, or no code at all
+    default: return nullptr;  // no export type code
   }
 }
 

@@ -8,9 +8,9 @@
 #include "automation.hpp"
 #include "clipboard.hpp"
 #include "excel/excel_application.hpp"
+#include "export/tkestexp_automation.hpp"
 #include "export/tkestexp_excel_values.hpp"
 #include "export/tkestexp_run.hpp"
-#include "kestrel/error.hpp"
 #include "kestrel/error_codes.hpp"
 #include "kestrel/text.hpp"
 #include "kestrel/tkestqry.hpp"
@@ -48,19 +48,6 @@ const LanguageRow* LanguageOf(const Value& identifier) {
   return nullptr;
 }
 
-// The application attached to (true) or started (false) in a protected section; nil when
-// the step failed.
-Value Obtain(bool attach) {
-  Value application;
-  Protect(
-      [&] {
-        application = attach ? automation::GetActiveObject(automation::excel::kProgId)
-                             : automation::CreateObject(automation::excel::kProgId);
-      },
-      [](const Error&) {});
-  return application;
-}
-
 }  // namespace
 
 std::shared_ptr<TKestrelToExcel> TKestrelToExcel::New(const std::shared_ptr<TKestrelExport>& oMain) {
@@ -69,9 +56,9 @@ std::shared_ptr<TKestrelToExcel> TKestrelToExcel::New(const std::shared_ptr<TKes
   std::shared_ptr<TKestrelToExcel> exporter(new TKestrelToExcel());
   exporter->oMain = oMain;
   exporter->lAddHeader = true;
-  exporter->oExcel = Obtain(true);
-  exporter->lOpened = !exporter->oExcel.IsNil();
-  if (!exporter->lOpened) exporter->oExcel = Obtain(false);
+  const detail::AutomationApplication application = detail::AttachOrStart(automation::excel::kProgId);
+  exporter->oExcel = application.object;
+  exporter->lOpened = application.attached;
   if (exporter->oExcel.IsNil()) {
     exporter->Report(kErrSpreadsheetStart, automation::LastFailure());
     return exporter;

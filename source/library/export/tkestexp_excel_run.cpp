@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "automation.hpp"
+#include "export/tkestexp_automation.hpp"
 #include "export/tkestexp_excel_pictures.hpp"
 #include "export/tkestexp_excel_values.hpp"
 #include "export/tkestexp_run.hpp"
@@ -30,9 +31,7 @@ constexpr int kWeightMedium = -4138;
 constexpr int kAlignRight = -4152;
 constexpr std::int64_t kWidestColumn = 254;
 
-Value Fault(const std::string& description) {
-  return RaiseError(Error("BASE", 1081, "Argument error: " + description, "TKESTRELTOEXCEL:EXPORT"));
-}
+Value Fault(const std::string& description) { return detail::RunFault("TKESTRELTOEXCEL:EXPORT", description); }
 
 std::size_t Characters(std::string_view text) {
   return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
@@ -277,10 +276,7 @@ Value TKestrelToExcel::Export() {
   ExcelRun run(*this, main, Self());
   std::string extra;
   const bool written = Protect([&] { run.Write(); },
-                               [&](const Error& error) {
-                                 extra = automation::LastFailure();
-                                 if (extra.empty()) extra = error.description;
-                               });
+                               [&](const Error& error) { extra = detail::FailureExtra(error); });
   if (written) {
     run.Finish();
     return Value();

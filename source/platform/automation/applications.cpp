@@ -4,12 +4,14 @@
 
 #include "automation_registry.hpp"
 #include "excel/excel_application.hpp"
+#include "word/word_application.hpp"
 
 namespace kestrel::automation::detail {
 
 std::span<const InstalledModel> BuiltInModels() {
   static const std::vector<InstalledModel> models = {
       {"Excel.Application", &excel::ExcelApplication::Start},
+      {"Word.Application", &word::WordApplication::Start},
   };
   return models;
 }

@@ -11,8 +11,8 @@
 // subclass whose method table answers the application's members, the objects it hands out
 // (AutomationObject subclasses sharing its InstanceState), and a function that starts an
 // instance; applications.cpp installs it with one line, {"Name.Application", &Start}.
-// Members check their arguments with the helpers of automation_object.hpp and raise their
-// failures with Fail (automation_failure.hpp).
+// Members check their arguments with the helpers of automation_object.hpp, raise their
+// failures with Fail (automation_failure.hpp) and save files through saved_file.hpp.
 #pragma once
 
 #include "automation_call.hpp"

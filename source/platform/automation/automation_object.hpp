@@ -27,6 +27,7 @@
 #include <string>
 #include <string_view>
 
+#include "kestrel/method_table.hpp"
 #include "kestrel/object.hpp"
 #include "kestrel/value.hpp"
 
@@ -113,6 +114,12 @@ std::shared_ptr<T> ObjectArgument(const AutomationObject& self, const Args& args
 // The operation name of `member` of `self` for error objects: "CLASS:MEMBER".
 std::string OperationName(const Object& self, std::string_view member);
 
+// Adds the logical property `name` of class T to `table`: reading it gives `T::*Flag`;
+// assigning it ("_" + name) takes a logical (LogicalArgument: a number counts), stores it
+// and answers it.
+template <class T, bool T::*Flag>
+void AddLogicalProperty(MethodTable& table, std::string_view name);
+
 // ---- Template definitions ----
 
 namespace detail {
@@ -128,6 +135,17 @@ std::shared_ptr<T> ObjectArgument(const AutomationObject& self, const Args& args
   if (object && object->Instance() == self.Instance()) return object;
   detail::ObjectArgumentFailed(argument, operation);
   return nullptr;
+}
+
+template <class T, bool T::*Flag>
+void AddLogicalProperty(MethodTable& table, std::string_view name) {
+  table.Add<T>(name, [](T& self, const Args&) { return Value(self.*Flag); });
+  table.Add<T>("_" + std::string(name), [name = std::string(name)](T& self, const Args& args) -> Value {
+    const std::optional<bool> on = LogicalArgument(args, 1, OperationName(self, name));
+    if (!on) return Value();
+    self.*Flag = *on;
+    return Value(*on);
+  });
 }
 
 }  // namespace kestrel::automation

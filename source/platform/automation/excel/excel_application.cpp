@@ -68,18 +68,8 @@ void ExcelApplication::OnQuit() {
 const MethodTable& ExcelApplication::Methods() const {
   static const MethodTable table = [](const MethodTable* base) {
     MethodTable t("Excel.Application", base);
-    t.Add<App>("DisplayAlerts", [](App& a, const Args&) { return Value(a.displayAlerts_); });
-    t.Add<App>("_DisplayAlerts", [](App& a, const Args& args) -> Value {
-      const std::optional<bool> on = LogicalArgument(args, 1, OperationName(a, "DisplayAlerts"));
-      if (on) a.displayAlerts_ = *on;
-      return on ? Value(*on) : Value();
-    });
-    t.Add<App>("ScreenUpdating", [](App& a, const Args&) { return Value(a.screenUpdating_); });
-    t.Add<App>("_ScreenUpdating", [](App& a, const Args& args) -> Value {
-      const std::optional<bool> on = LogicalArgument(args, 1, OperationName(a, "ScreenUpdating"));
-      if (on) a.screenUpdating_ = *on;
-      return on ? Value(*on) : Value();
-    });
+    AddLogicalProperty<App, &App::displayAlerts_>(t, "DisplayAlerts");
+    AddLogicalProperty<App, &App::screenUpdating_>(t, "ScreenUpdating");
     t.Add<App>("Workbooks", [](App& a, const Args&) { return Value(std::make_shared<ExcelWorkbooks>(Self(a))); });
     t.Add<App>("ActiveSheet", [](App& a, const Args&) { return ActiveSheet(a); });
     t.Add<App>("Selection", [](App& a, const Args&) { return Selection(a); });

@@ -9,8 +9,8 @@
 #include "excel_local_words.hpp"
 #include "excel_paste.hpp"
 #include "excel_workbook_file.hpp"
+#include "saved_file.hpp"
 #include "kestrel/date.hpp"
-#include "kestrel/text.hpp"
 
 namespace kestrel::automation::excel {
 
@@ -128,39 +128,18 @@ const MethodTable& ExcelWorkbooks::Methods() const {
 // ---- Workbook ---------------------------------------------------------------------------
 
 Value ExcelWorkbook::SaveAs(const Args& args) {
-  const std::string operation = OperationName(*this, "SaveAs");
-  const std::optional<std::string> name = TextArgument(args, 1, operation);
-  if (!name) return Value();
-  if (IsBlank(*name) || name->find('\0') != std::string::npos) {
-    return Fail(kException, operation, "the file name is empty, blank or holds a NUL byte");
-  }
-  std::string path = *name;
-  const std::size_t lastPart = path.find_last_of('/');
-  const std::string_view part = std::string_view(path).substr(lastPart == std::string::npos ? 0 : lastPart + 1);
-  if (part.find('.') == std::string_view::npos) path += ".xlsx";
-  const std::string failure = WriteWorkbook(Data()->sheet, path);
-  if (!failure.empty()) return Fail(kException, operation, path + ": " + failure);
-  Data()->savedAs = path;
-  return Value();
+  return SaveDocumentAs(*this, args, ".xlsx", Writer(), Data()->savedAs);
 }
 
 Value ExcelWorkbook::Close(const Args& args) {
-  const std::string operation = OperationName(*this, "Close");
-  if (!AtMostArguments(args, 1, operation)) return Value();
-  bool save = false;
-  if (!Arg(args, 1).IsNil()) {
-    const std::optional<bool> flag = LogicalArgument(args, 1, operation);
-    if (!flag) return Value();
-    save = *flag;
-  }
-  if (save) {
-    if (Data()->savedAs.empty()) return Fail(kException, operation, "the workbook has no file name to be saved under");
-    const std::string failure = WriteWorkbook(Data()->sheet, Data()->savedAs);
-    if (!failure.empty()) return Fail(kException, operation, Data()->savedAs + ": " + failure);
-  }
-  if (const auto app = App()) app->CloseWorkbook(Data());
-  Data()->open = false;
-  return Value();
+  return CloseDocument(*this, args, Data()->savedAs, Writer(), [this] {
+    if (const auto app = App()) app->CloseWorkbook(Data());
+    Data()->open = false;
+  });
+}
+
+DocumentWriter ExcelWorkbook::Writer() const {
+  return [data = Data()](const std::string& path) { return WriteWorkbook(data->sheet, path); };
 }
 
 const MethodTable& ExcelWorkbook::Methods() const {

@@ -11,6 +11,7 @@
 #include "automation_object.hpp"
 #include "excel_application.hpp"
 #include "excel_sheet.hpp"
+#include "saved_file.hpp"
 
 namespace kestrel::automation::excel {
 
@@ -46,6 +47,8 @@ class ExcelWorkbook : public WorkbookPart {
  private:
   Value SaveAs(const Args& args);
   Value Close(const Args& args);
+  // Writes the workbook's file.
+  DocumentWriter Writer() const;
 };
 
 class ExcelWorksheet : public WorkbookPart {

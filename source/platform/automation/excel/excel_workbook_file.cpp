@@ -2,15 +2,10 @@
 
 #include <xlsxwriter.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <locale.h>
 #include <map>
 #include <tuple>
 #include <utility>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kestrel::automation::excel {
 
@@ -168,38 +163,12 @@ class WorkbookWriter {
   std::string buffer_;
 };
 
-// A new empty file beside `path` for the write; "" when none could be made.
-std::string TemporaryBeside(const std::string& path, std::string& failure) {
-  std::string name = path + ".kestrel-XXXXXX";
-  const int descriptor = mkstemp(name.data());
-  if (descriptor < 0) {
-    failure = std::strerror(errno);
-    return std::string();
-  }
-  // The file gets the permissions a new file of the process gets (or the replaced file's).
-  struct stat existing {};
-  const mode_t process = umask(0);
-  umask(process);
-  fchmod(descriptor, stat(path.c_str(), &existing) == 0 ? existing.st_mode & 07777 : 0666 & ~process);
-  close(descriptor);
-  return name;
-}
-
 }  // namespace
 
 std::string WriteWorkbook(const Sheet& sheet, const std::string& path) {
-  if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0) return std::strerror(errno);
-  std::string failure;
-  const std::string temporary = TemporaryBeside(path, failure);
-  if (temporary.empty()) return failure;
-  {
-    CNumericLocale locale;
-    WorkbookWriter writer(sheet, temporary);
-    failure = writer.Write();
-  }
-  if (failure.empty() && std::rename(temporary.c_str(), path.c_str()) != 0) failure = std::strerror(errno);
-  if (!failure.empty()) std::remove(temporary.c_str());
-  return failure;
+  CNumericLocale locale;
+  WorkbookWriter writer(sheet, path);
+  return writer.Write();
 }
 
 }  // namespace kestrel::automation::excel

@@ -9,9 +9,9 @@
 // are kept. Numbers hold the 16 significant digits that libxlsxwriter writes (a double
 // that needs 17 keeps its first 16, the spreadsheet's own precision).
 //
-// The file is written under the C numeric locale whatever the thread's locale is, into a
-// new file beside the target that then replaces it, so a failed write leaves an existing
-// file as it was.
+// The file is written under the C numeric locale whatever the thread's locale is. The
+// model's SaveAs writes it into a new file beside the target that then replaces it, so a
+// failed write leaves an existing file as it was (saved_file.hpp).
 #pragma once
 
 #include <string>
@@ -21,7 +21,7 @@
 namespace kestrel::automation::excel {
 
 // Writes `sheet` as the one sheet ("Sheet1") of a workbook to `path`. Returns "" when the
-// file was written; else the reason, and `path` is as it was.
+// file was written; else the reason.
 std::string WriteWorkbook(const Sheet& sheet, const std::string& path);
 
 }  // namespace kestrel::automation::excel
