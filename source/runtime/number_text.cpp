@@ -122,13 +122,20 @@ int PlainWidth(const detail::DecimalDigits& d, int decimals) {
   return (d.negative ? 1 : 0) + static_cast<int>(std::max(d.pointPos, 1L)) + (decimals > 0 ? 1 + decimals : 0);
 }
 
-// True when `n`, shown with `decimals` decimals, is a double whose digits reach beyond the
-// most decimals a number carries (a FLOAT or DOUBLE value such as 2.2250738585072014e-308,
-// whose 31 decimals mean "as many as it needs"): it is then shown in its shortest
-// round-trip form, which never turns it into zeros.
-bool ShowsShortestForm(const Number& n, const detail::DecimalDigits& d, int decimals) {
-  return decimals >= Number::kMaxDecimals && !n.IsInteger() && n.ExactText().empty() &&
-         static_cast<long>(d.digits.size()) - d.pointPos > decimals;
+// MariaDB caps a plain numeric literal at 65 digits; 30 decimals is the largest DECIMAL
+// scale that every MySQL and MariaDB server reads exactly.
+constexpr long kMaxPlainDigits = 65;
+constexpr long kMaxPlainDecimals = 30;
+
+// True when `n`, shown with `decimals` decimals, is a double (no exact text) that is shown
+// in its shortest round-trip form: its digits reach beyond the 31 decimals asked (a FLOAT
+// or DOUBLE value such as 2.2250738585072014e-308, whose 31 decimals mean "as many as it
+// needs": fixed, it would show as zeros), or, shown with its own decimals
+// (`ownDecimals`), its whole part passes 65 digits (1e300).
+bool ShowsShortestForm(const Number& n, const detail::DecimalDigits& d, int decimals, bool ownDecimals) {
+  if (n.IsInteger() || !n.ExactText().empty()) return false;
+  const long decimalsNeeded = static_cast<long>(d.digits.size()) - d.pointPos;
+  return (decimals >= Number::kMaxDecimals && decimalsNeeded > decimals) || (ownDecimals && d.pointPos > kMaxPlainDigits);
 }
 
 Number ReadExponentForm(std::string_view number) {
@@ -137,7 +144,7 @@ Number ReadExponentForm(std::string_view number) {
   const Number n = Number::FromDouble(value);
   detail::DigitsBuffer buffer;
   const detail::DecimalDigits d = detail::ShortestDigits(value, buffer);
-  if (ShowsShortestForm(n, d, n.Decimals())) {
+  if (ShowsShortestForm(n, d, n.Decimals(), true)) {
     return n.WithFormat(n.Decimals(), static_cast<int>(RoundTripText(n).size()));
   }
   return n.WithFormat(n.Decimals(), PlainWidth(d, n.Decimals()));
@@ -221,21 +228,18 @@ Number Val(std::string_view text) {
 
 std::string Str(const Number& n, int width, int decimals) {
   if (width < 0) width = n.DisplayWidth();
-  if (decimals < 0) decimals = n.Decimals();
+  const bool ownDecimals = decimals < 0;
+  if (ownDecimals) decimals = n.Decimals();
   const std::size_t size = static_cast<std::size_t>(width);
   if (!detail::HasDigits(n)) return std::string(size, '*');
   detail::DigitsBuffer buffer;
   const detail::DecimalDigits d = detail::DigitsOf(n, buffer);
-  const std::string text = ShowsShortestForm(n, d, decimals) ? RoundTripText(n) : PlainText(d, decimals);
+  const std::string text = ShowsShortestForm(n, d, decimals, ownDecimals) ? RoundTripText(n) : PlainText(d, decimals);
   if (text.size() > size) return std::string(size, '*');
   return std::string(size - text.size(), ' ') + text;
 }
 
 std::string RoundTripText(const Number& n) {
-  // MariaDB caps a plain numeric literal at 65 digits; 30 decimals is the largest DECIMAL
-  // scale that every MySQL and MariaDB server reads exactly.
-  constexpr long kMaxPlainDigits = 65;
-  constexpr long kMaxPlainDecimals = 30;
   if (!detail::HasDigits(n)) return std::string();
   detail::DigitsBuffer buffer;
   const detail::DecimalDigits d = detail::DigitsOf(n, buffer);
