@@ -124,7 +124,8 @@ TEST(Val, KeepsTheExactTextOfWhatNoIntegerOrDoubleHolds) {
       {"10000000000000000000", "", "10000000000000000000", "10000000000000000000"},
       {"123.45", "", "123.45", "123.45"},
       {"1.5e300", "", "1.5e+300", "1.5e+300"},
-      {"1e65", "", "1" + std::string(65, '0'), "1e+65"},
+      {"1e64", "", "1" + std::string(64, '0'), "1" + std::string(64, '0')},
+      {"1e65", "", "1e+65", "1e+65"},
   };
   for (const ExactCase& c : cases) {
     SCOPED_TRACE(c.text);
