@@ -4,8 +4,10 @@
 //
 //   load      the table is built once, timed apart from everything else
 //   backup    Backup(structure on) against `mariadb-dump db bench > file`
-//   restore   Restore against `mariadb db < file`, both from the same dump (the Backup
-//             one without its CREATE DATABASE line), each into a fresh database
+//   restore   Restore against `mariadb db < file`, both from the same dump, each into a
+//             fresh database: Restore reads the Backup dump without its CREATE DATABASE
+//             line; the client reads the same statements, each on its line with ";" (the
+//             dump's markers and comments, which are no SQL for the client, left out)
 //
 // The command-line programs run as child processes; their password reaches them in
 // MYSQL_PWD, never on the command line. Each restored table must give the source table's
@@ -13,8 +15,8 @@
 // process of its own (this program run with --memory=backup, and mariadb-dump itself).
 //
 // Output ends with the two ratio lines
-//   ratio backup-vs-mariadb-dump <value> target 1.0 met|not met
-//   ratio restore-vs-mariadb-client <value> target 1.2 met|not met
+//   ratio backup-vs-mariadb-dump <value> target 0.8 met|not met
+//   ratio restore-vs-mariadb-client <value> target 1.0 met|not met
 //
 // The server comes from the env file named by KESTREL_TEST_SERVER_ENV; the databases
 // kestrel_backup_bench and kestrel_backup_bench_copy are dropped at the end.
@@ -189,12 +191,22 @@ void KestrelBackup(const std::string& file) {
 }
 
 // The Backup dump without its CREATE DATABASE line, so that it restores into the database
-// a restore runs in.
-void WriteRestoreCopy(const std::string& dump, const std::string& copy) {
+// a restore runs in; and its statement lines as a script for the client, each ending
+// with ";".
+void WriteRestoreCopies(const std::string& dump, const std::string& copy, const std::string& script) {
   std::ifstream in(dump, std::ios::binary);
   std::ofstream out(copy, std::ios::binary);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("CREATE DATABASE", 0) != 0) out << line << '\n';
+  std::ofstream client(script, std::ios::binary);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("CREATE DATABASE", 0) == 0) continue;
+    out << line << '\n';
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (const char* start : {"DROP TABLE", "CREATE TABLE", "LOCK TABLES", "INSERT INTO", "UNLOCK TABLES"}) {
+      if (line.rfind(start, 0) != 0) continue;
+      client << line << (line.back() == ';' ? "\n" : ";\n");
+      break;
+    }
+  }
 }
 
 void CheckCopy(const char* side) {
@@ -231,7 +243,7 @@ void BM_MariadbClient(benchmark::State& state) {
     state.PauseTiming();
     ResetCopy();
     state.ResumeTiming();
-    MariadbClient(FileIn("restore.sql"));
+    MariadbClient(FileIn("client.sql"));
     state.PauseTiming();
     CheckCopy("mariadb client");
     state.ResumeTiming();
@@ -273,7 +285,7 @@ int main(int argc, char** argv) {
     }
     std::printf("load: %d rows built in %.1f s\n", kRows, CreateTable());
     KestrelBackup(FileIn("kestrel.sql"));
-    WriteRestoreCopy(FileIn("kestrel.sql"), FileIn("restore.sql"));
+    WriteRestoreCopies(FileIn("kestrel.sql"), FileIn("restore.sql"), FileIn("client.sql"));
     MariadbDump(FileIn("mariadb-dump.sql"));
     std::printf("dump size: Backup %ld kB, mariadb-dump %ld kB\n", FileKb(FileIn("kestrel.sql")),
                 FileKb(FileIn("mariadb-dump.sql")));
@@ -283,8 +295,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     PrintMemory(argv[0]);
-    PrintRatio(reporter, "backup-vs-mariadb-dump", "BM_Backup", "BM_MariadbDump", 1.0);
-    PrintRatio(reporter, "restore-vs-mariadb-client", "BM_Restore", "BM_MariadbClient", 1.2);
+    PrintRatio(reporter, "backup-vs-mariadb-dump", "BM_Backup", "BM_MariadbDump", 0.8);
+    PrintRatio(reporter, "restore-vs-mariadb-client", "BM_Restore", "BM_MariadbClient", 1.0);
     DropDatabases();
     std::filesystem::remove_all(WorkDir());
     return 0;

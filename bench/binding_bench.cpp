@@ -1,7 +1,9 @@
 // Reading every row of a stored result: the binding's positioned reads (MYSQLDATASEEK +
 // MYSQLFETCHROW for each row, as a query reads its rows) beside Connector/C's sequential
 // walk that copies each value into a std::string. Both fold every value into a checksum;
-// the program fails when the checksums differ.
+// the program fails when the checksums differ. The two walks are timed against each other
+// in rounds (bench/interleaved_rounds.hpp), the least time of each side counting;
+// --rounds=N sets the count (default 21).
 //
 // The server comes from the env file named by KESTREL_TEST_SERVER_ENV (written by
 // scripts/testserver.sh; scripts/bench.sh sets it). The table is filled once, in a
@@ -10,6 +12,7 @@
 #include <mysql.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +24,7 @@
 
 #include "bench_report.hpp"
 #include "bench_server.hpp"
+#include "interleaved_rounds.hpp"
 #include "kestrel/binding.hpp"
 
 namespace {
@@ -83,25 +87,35 @@ void StoreResult(benchmark::State& state) {
 }
 BENCHMARK(StoreResult)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void SequentialConnectorWalk(benchmark::State& state) {
-  Fixture();
-  // The same rows, stored and read by Connector/C on a connection of its own.
-  const Server server = ReadBenchServer();
-  MYSQL* mysql = mysql_init(nullptr);
-  if (!mysql_real_connect(mysql, server.host.c_str(), server.user.c_str(), server.password.c_str(), nullptr,
-                          static_cast<unsigned>(server.port), nullptr, 0) ||
-      mysql_real_query(mysql, kSelect.data(), kSelect.size()) != 0) {
-    state.SkipWithError(mysql_error(mysql));
-    mysql_close(mysql);
-    return;
+// The same rows, stored and read by Connector/C on a connection of its own.
+class ConnectorSide {
+ public:
+  ConnectorSide() {
+    Fixture();
+    const Server server = ReadBenchServer();
+    mysql_ = mysql_init(nullptr);
+    if (!mysql_real_connect(mysql_, server.host.c_str(), server.user.c_str(), server.password.c_str(), nullptr,
+                            static_cast<unsigned>(server.port), nullptr, 0) ||
+        mysql_real_query(mysql_, kSelect.data(), kSelect.size()) != 0) {
+      const std::string error = mysql_error(mysql_);
+      mysql_close(mysql_);
+      throw std::runtime_error("connector side: " + error);
+    }
+    result_ = mysql_store_result(mysql_);
   }
-  MYSQL_RES* result = mysql_store_result(mysql);
-  const unsigned columns = mysql_num_fields(result);
-  for (auto _ : state) {
+  ~ConnectorSide() {
+    mysql_free_result(result_);
+    mysql_close(mysql_);
+  }
+  ConnectorSide(const ConnectorSide&) = delete;
+  ConnectorSide& operator=(const ConnectorSide&) = delete;
+
+  void Walk() {
+    const unsigned columns = mysql_num_fields(result_);
     std::uint64_t checksum = 14695981039346656037u;
-    mysql_data_seek(result, 0);
-    while (MYSQL_ROW row = mysql_fetch_row(result)) {
-      const unsigned long* lengths = mysql_fetch_lengths(result);
+    mysql_data_seek(result_, 0);
+    while (MYSQL_ROW row = mysql_fetch_row(result_)) {
+      const unsigned long* lengths = mysql_fetch_lengths(result_);
       for (unsigned i = 0; i < columns; ++i) {
         const std::string value = row[i] ? std::string(row[i], lengths[i]) : std::string();
         checksum = Fold(checksum, value);
@@ -109,40 +123,55 @@ void SequentialConnectorWalk(benchmark::State& state) {
     }
     sequentialChecksum = checksum;
   }
-  mysql_free_result(result);
-  mysql_close(mysql);
-}
 
-void BindingPositionedWalk(benchmark::State& state) {
-  Run(Fixture(), kSelect);
-  const kestrel::Value result = kestrel::MYSQLSTORERESULT(Fixture());
-  const std::int64_t rows = kestrel::MYSQLNUMROWS(result);
-  for (auto _ : state) {
+ private:
+  MYSQL* mysql_ = nullptr;
+  MYSQL_RES* result_ = nullptr;
+};
+
+// The binding's positioned reads of the same rows.
+class BindingSide {
+ public:
+  BindingSide() {
+    Run(Fixture(), kSelect);
+    result_ = kestrel::MYSQLSTORERESULT(Fixture());
+    rows_ = kestrel::MYSQLNUMROWS(result_);
+  }
+
+  void Walk() {
     std::uint64_t checksum = 14695981039346656037u;
-    for (std::int64_t row = 0; row < rows; ++row) {
-      kestrel::MYSQLDATASEEK(result, row);
-      const kestrel::Array values = kestrel::MYSQLFETCHROW(result);
+    for (std::int64_t row = 0; row < rows_; ++row) {
+      kestrel::MYSQLDATASEEK(result_, row);
+      const kestrel::Array values = kestrel::MYSQLFETCHROW(result_);
       for (const kestrel::Value& value : values) checksum = Fold(checksum, value.AsText());
     }
     bindingChecksum = checksum;
   }
-}
+
+ private:
+  kestrel::Value result_;
+  std::int64_t rows_ = 0;
+};
 
 }  // namespace
-
-BENCHMARK(SequentialConnectorWalk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BindingPositionedWalk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   int status = 0;
   try {
+    int rounds = 21;
+    for (int i = 1; i < argc; ++i) {
+      if (std::string(argv[i]).rfind("--rounds=", 0) == 0) rounds = std::max(1, std::atoi(argv[i] + 9));
+    }
     kestrel::bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double sequential = reporter.Median("SequentialConnectorWalk");
-    if (sequential > 0) {
-      kestrel::bench::PrintTarget("binding_walk", reporter.Median("BindingPositionedWalk") / sequential, 1.5,
-                                  bindingChecksum, sequentialChecksum);
+    {
+      ConnectorSide connector;
+      BindingSide binding;
+      const std::vector<double> walks = kestrel::bench::InterleavedLeastTimes(
+          {{"connector walk", [&] { connector.Walk(); }}, {"binding positioned walk", [&] { binding.Walk(); }}},
+          rounds);
+      kestrel::bench::PrintTarget("binding_walk", walks[1] / walks[0], 1.5, bindingChecksum, sequentialChecksum);
     }
     if (sequentialChecksum != 0 && bindingChecksum != 0 && sequentialChecksum != bindingChecksum) {
       std::fprintf(stderr, "checksums differ: sequential %llx, binding %llx\n",

@@ -6,10 +6,11 @@
 //            (every row formatted and written through the exporter's buffered file)
 //   mariadb  the client process from start to end: connect, run, store, write
 //
-// Each side runs five times, alternating; the least wall time of each is compared (the run
-// least disturbed by other work on the machine). Both files must hold 200,000 lines. Text
+// Each side runs five times (--rounds=N: N times), alternating; the least wall time of
+// each is compared (the run least disturbed by other work on the machine). Both files
+// must hold 200,000 lines. Text
 // values are not padded (K_SETPADRIGHT off), as the client does not pad them either.
-// Prints the times and `ratio text-export-vs-mariadb-batch <value> target 1.5 met|not met`.
+// Prints the times and `ratio text-export-vs-mariadb-batch <value> target 0.5 met|not met`.
 //
 // The server comes from the env file named by KESTREL_TEST_SERVER_ENV (scripts/bench.sh);
 // the table is built in the database kestrel_export_bench, which is dropped at the end.
@@ -47,7 +48,7 @@ constexpr const char* kDatabase = "kestrel_export_bench";
 constexpr const char* kSelect = "SELECT id, qty, price, born, name, note FROM bench ORDER BY id";
 constexpr int kRows = 200000;
 constexpr int kRounds = 5;
-constexpr double kTarget = 1.5;
+constexpr double kTarget = 0.5;
 
 const kestrel::bench::BenchServer& Settings() {
   static const kestrel::bench::BenchServer settings = kestrel::bench::ReadBenchServer();
@@ -135,8 +136,12 @@ long LinesOf(const std::string& path) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   try {
+    int rounds = kRounds;
+    for (int i = 1; i < argc; ++i) {
+      if (std::string(argv[i]).rfind("--rounds=", 0) == 0) rounds = std::max(1, std::atoi(argv[i] + 9));
+    }
     kestrel::K_SETPADRIGHT(false);
     CreateTable();
     const std::string dir = std::filesystem::temp_directory_path().string();
@@ -146,7 +151,7 @@ int main() {
 
     double exportBest = 1e9;
     double clientBest = 1e9;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
       exportBest = std::min(exportBest, Seconds([&] { ExportWithKestrel(srv, exported); }));
       clientBest = std::min(clientBest, Seconds([&] { ExportWithClient(batch); }));
     }

@@ -6,6 +6,10 @@
 //               (query: Skip + FieldGet by position, or by name; direct: mysql_fetch_row
 //               and int/double/date/string conversion, text padded as the query pads it)
 //
+// The loads are Google Benchmark runs. The walks are timed against each other in rounds
+// (bench/interleaved_rounds.hpp): each round walks the direct side, then by position, then
+// by name, and the least time of each side counts; --rounds=N sets the count (default 21).
+// --walk=direct|position|name walks that side once and nothing else (for a profiler).
 // Both walks fold every value into a checksum; the program fails when they differ. Peak
 // memory of the loaded result is measured for each side in a process of its own (this
 // program run with --memory=direct or --memory=query, reading VmHWM from /proc/self/status).
@@ -31,6 +35,7 @@
 #include <vector>
 
 #include "bench_report.hpp"
+#include "interleaved_rounds.hpp"
 #include "bench_server.hpp"
 #include "kestrel/date.hpp"
 #include "kestrel/error.hpp"
@@ -257,16 +262,6 @@ void BM_DirectLoad(benchmark::State& state) {
   mysql_close(mysql);
 }
 
-void BM_DirectWalk(benchmark::State& state) {
-  MYSQL* mysql = ConnectDirect(kDatabase);
-  Run(mysql, kSelect);
-  MYSQL_RES* result = mysql_store_result(mysql);
-  const std::vector<DirectColumn> columns = DirectColumns(result);
-  for (auto _ : state) Checksums()["direct"] = WalkDirect(result, columns);
-  mysql_free_result(result);
-  mysql_close(mysql);
-}
-
 void BM_QueryLoad(benchmark::State& state) {
   auto srv = ConnectKestrel();
   for (auto _ : state) {
@@ -277,24 +272,65 @@ void BM_QueryLoad(benchmark::State& state) {
   srv->End();
 }
 
-template <class Fields>
-void WalkBenchmark(benchmark::State& state, const char* label, Fields fields) {
-  auto srv = ConnectKestrel();
-  auto q = kestrel::TKestrelQry::New(kSelect, srv);
-  if (q->RecCount() != kRows) state.SkipWithError("the query did not load every row");
-  for (auto _ : state) Checksums()[label] = WalkQuery(*q, fields);
-  q->End();
-  srv->End();
-}
-
-void BM_QueryWalkByPosition(benchmark::State& state) { WalkBenchmark(state, "by position", Positions()); }
-void BM_QueryWalkByName(benchmark::State& state) { WalkBenchmark(state, "by name", Names()); }
-
 BENCHMARK(BM_DirectLoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_QueryLoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_DirectWalk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_QueryWalkByPosition)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_QueryWalkByName)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// ---- The walks, interleaved ----------------------------------------------------------------
+
+// Both sides' results, loaded once; the walks read them again and again.
+struct LoadedSides {
+  MYSQL* mysql = ConnectDirect(kDatabase);
+  MYSQL_RES* result = nullptr;
+  std::vector<DirectColumn> columns;
+  std::shared_ptr<kestrel::TKestrelSrv> srv = ConnectKestrel();
+  std::shared_ptr<kestrel::TKestrelQry> q;
+
+  LoadedSides() {
+    Run(mysql, kSelect);
+    result = mysql_store_result(mysql);
+    columns = DirectColumns(result);
+    q = kestrel::TKestrelQry::New(kSelect, srv);
+    if (q->RecCount() != kRows) throw std::runtime_error("the query did not load every row");
+  }
+  ~LoadedSides() {
+    q->End();
+    srv->End();
+    mysql_free_result(result);
+    mysql_close(mysql);
+  }
+  LoadedSides(const LoadedSides&) = delete;
+  LoadedSides& operator=(const LoadedSides&) = delete;
+
+  void Direct() { Checksums()["direct"] = WalkDirect(result, columns); }
+  void ByPosition() { Checksums()["by position"] = WalkQuery(*q, Positions()); }
+  void ByName() { Checksums()["by name"] = WalkQuery(*q, Names()); }
+};
+
+// The least times of the direct walk, the walk by position and the walk by name, in ms.
+std::vector<double> TimeWalks(int rounds) {
+  LoadedSides sides;
+  return kestrel::bench::InterleavedLeastTimes({{"walk direct", [&] { sides.Direct(); }},
+                                                {"walk by position", [&] { sides.ByPosition(); }},
+                                                {"walk by name", [&] { sides.ByName(); }}},
+                                               rounds);
+}
+
+// --walk=SIDE: one walk of that side alone.
+int WalkOnce(const std::string& side) {
+  LoadedSides sides;
+  if (side == "direct") {
+    sides.Direct();
+  } else if (side == "position") {
+    sides.ByPosition();
+  } else if (side == "name") {
+    sides.ByName();
+  } else {
+    std::fprintf(stderr, "query_bench: --walk=direct|position|name\n");
+    return 2;
+  }
+  std::printf("walk %s checksum %016llx\n", side.c_str(), static_cast<unsigned long long>(Checksums().begin()->second));
+  return 0;
+}
 
 // ---- Memory, one side per process ----------------------------------------------------------
 
@@ -350,23 +386,31 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::string(argv[1]).rfind("--memory=", 0) == 0) {
       return MeasureMemory(std::string(argv[1]).substr(9));
     }
+    int rounds = 21;
+    std::string walkOnly;
+    for (int i = 1; i < argc; ++i) {
+      const std::string arg = argv[i];
+      if (arg.rfind("--rounds=", 0) == 0) rounds = std::max(1, std::atoi(arg.c_str() + 9));
+      if (arg.rfind("--walk=", 0) == 0) walkOnly = arg.substr(7);
+    }
     CreateTable();
+    if (!walkOnly.empty()) {
+      const int status = WalkOnce(walkOnly);
+      DropDatabase();
+      return status;
+    }
     benchmark::Initialize(&argc, argv);
     kestrel::bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    const std::vector<double> walks = TimeWalks(rounds);
 
     const auto& sums = Checksums();
     bool match = true;
     const auto sum = [&sums](const char* label) { return sums.count(label) ? sums.at(label) : 0; };
     for (const auto& entry : sums) match = match && entry.second == sum("direct");
-    const double direct = reporter.Median("BM_DirectWalk");
-    if (direct > 0) {
-      kestrel::bench::PrintTarget("walk_by_position", reporter.Median("BM_QueryWalkByPosition") / direct, 2.0,
-                                  sum("by position"), sum("direct"));
-      kestrel::bench::PrintTarget("walk_by_name", reporter.Median("BM_QueryWalkByName") / direct, 2.5,
-                                  sum("by name"), sum("direct"));
-    }
+    kestrel::bench::PrintTarget("walk_by_position", walks[1] / walks[0], 2.0, sum("by position"), sum("direct"));
+    kestrel::bench::PrintTarget("walk_by_name", walks[2] / walks[0], 2.5, sum("by name"), sum("direct"));
     const long directMemory = MemoryOf(argv[0], "direct");
     const long queryMemory = MemoryOf(argv[0], "query");
     kestrel::bench::PrintTarget("memory", static_cast<double>(queryMemory) / directMemory, 1.3, sum("by position"),

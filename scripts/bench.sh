@@ -5,8 +5,9 @@
 #   scripts/bench.sh [benchmark arguments...]
 #
 # Each program runs its benchmarks side by side, 5 repetitions each by default (the
-# machine may be shared: the target lines compare medians), and ends with one line per
-# target, "ratio <name> <value> target <target> met|not met" and the compared checksums.
+# machine may be shared: the target lines compare medians; the walks of query_bench and
+# binding_bench are timed in interleaved rounds and compare each side's least CPU time,
+# bench/interleaved_rounds.hpp), and ends with one line per target, "ratio <name> <value> target <target> met|not met" and the compared checksums.
 # The server's address and accounts reach the programs in the environment: the
 # KESTREL_TEST_* variables of scripts/testserver.sh, and KESTREL_TEST_SERVER_ENV naming
 # its env file. Arguments (e.g. --benchmark_filter=Walk) go to every program.

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Kestrel needs to build, test, benchmark and run its
-# demo, and makes the locales the tests use. Only packages and locales that are missing are
+# Installs the Debian 12 packages Kestrel needs to build, test (clang and its runtime
+# libraries build the fuzz targets), benchmark and run its demo, and makes the locales the
+# tests use. Only packages and locales that are missing are
 # installed or made; the package lists are refreshed only when something has to be
 # installed. Runs as root, or through sudo otherwise.
 set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
+  clang libclang-rt-dev
   libmariadb-dev libmariadbd-dev mariadb-server mariadb-client
   googletest libgtest-dev libgmock-dev libbenchmark-dev libshp-dev
   python3 python3-openpyxl python3-docx python3-dbfread

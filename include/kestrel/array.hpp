@@ -6,6 +6,10 @@
 // `Resize`. Index arguments out of 1..Len() are a programming error for `operator[]`
 // (checked with an exception, std::out_of_range) and give nil for `At`.
 //
+// Deferred elements: the owner of an array may defer filling its elements (Defer) to the
+// first time anyone reads or writes them; every access through any copy of the array sees
+// the elements filled, so a deferral is invisible except for when the work is done.
+//
 // Not thread-safe.
 #pragma once
 
@@ -22,6 +26,17 @@ class Value;
 class Array {
  public:
   using Items = std::vector<Value>;
+
+  // Fills the elements of an array whose fill was deferred.
+  class Filler {
+   public:
+    // Writes the elements `array` must hold (its length stands already). Called at most
+    // once per Defer, with the deferral already dropped, so `array` may be used freely.
+    virtual void Fill(Array& array) = 0;
+
+   protected:
+    ~Filler() = default;
+  };
 
   // A new empty array.
   Array();
@@ -56,22 +71,50 @@ class Array {
   Array Clone() const;
 
   // The elements, in order, for iteration and bulk work.
-  Items& items() { return *items_; }
-  const Items& items() const { return *items_; }
+  Items& items() {
+    Resolve();
+    return data_->items;
+  }
+  const Items& items() const {
+    Resolve();
+    return data_->items;
+  }
   Items::iterator begin();
   Items::iterator end();
   Items::const_iterator begin() const;
   Items::const_iterator end() const;
 
+  // Defers filling the elements to `filler`: the next access to an element through any
+  // copy of the array (an index, an iteration, a write, a Clone, items(); not Len or
+  // UseCount) first calls `filler->Fill`. The length must already be the one the fill
+  // gives. A later Defer replaces an earlier one. REQUIRES: `filler` outlives the
+  // deferral, or the owner calls Resolve or Cancel before it goes.
+  void Defer(Filler* filler) { data_->filler = filler; }
+  // True while a fill is deferred.
+  bool Deferred() const { return data_->filler != nullptr; }
+  // Runs a deferred fill now (nothing when none is deferred).
+  void Resolve() const {
+    if (data_->filler) RunFill();
+  }
+  // Drops a deferred fill without running it.
+  void Cancel() { data_->filler = nullptr; }
+
   // How many Array values share these elements.
-  long UseCount() const { return items_.use_count(); }
+  long UseCount() const { return data_.use_count(); }
 
   // Same shared array.
-  friend bool operator==(const Array& a, const Array& b) { return a.items_ == b.items_; }
+  friend bool operator==(const Array& a, const Array& b) { return a.data_ == b.data_; }
 
  private:
-  explicit Array(std::shared_ptr<Items> items) : items_(std::move(items)) {}
-  std::shared_ptr<Items> items_;
+  struct Data {
+    Items items;
+    Filler* filler = nullptr;  // a deferred fill of the elements
+  };
+
+  explicit Array(std::shared_ptr<Data> data) : data_(std::move(data)) {}
+  void RunFill() const;
+
+  std::shared_ptr<Data> data_;
 };
 
 }  // namespace kestrel

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -23,8 +24,12 @@ class Closure {
 
   // The empty closure.
   Closure() = default;
-  // A closure over `function`.
-  Closure(Function function);
+  // A closure over `function` (a Function, or anything a Function is made of). A template
+  // that never takes a Closure, so that copying a Closure never asks whether a Function
+  // can be made of one (which needs the complete Value; clang refuses that).
+  template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, Closure> && std::is_constructible_v<Function, F>)
+  Closure(F&& function) : function_(std::make_shared<const Function>(std::forward<F>(function))) {}
 
   // Calls the closure with `args`; nil for the empty closure. Exceptions of the function
   // pass through.

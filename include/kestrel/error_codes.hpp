@@ -9,7 +9,7 @@
 //            error (subsystem "MYSQL", the connection's error text);
 //   direct - `KESTREL_DEFERROR` is called without a server, with the internal flag true.
 // The comment of each constant names the operation and condition; "passed" and "direct"
-// mark the codes that are not stored. 9017 and 9023 are not used.
+// mark the codes that are not stored. Every code from 9000 to 9041 is used.
 #pragma once
 
 namespace kestrel {
@@ -46,10 +46,16 @@ inline constexpr int kErrNoSuchColumn = 9012;
 inline constexpr int kErrNoRowEntry = 9013;
 // TKestrelQry::GetRow: the query holds no result.
 inline constexpr int kErrNoResult = 9014;
-// TKestrelQry::GetBlankRow: the query is not over exactly one table.
-inline constexpr int kErrBlankRowTables = 9015;
+// TKestrelQry::GetBlankRow: the query is not over exactly one table. TKestrelQry::Save,
+// Delete, Zap: the query's one FROM entry names no single table (a JOIN, a derived table);
+// nothing is sent.
+inline constexpr int kErrNotOneTable = 9015;
 // TKestrelQry::Save: the query is not over exactly one table.
 inline constexpr int kErrSaveTables = 9016;
+// TKestrelQry::Save, Delete: nothing identifies the loaded row: the result holds no whole
+// primary or NOT NULL unique key of the table, nor every column of the table; nothing is
+// sent.
+inline constexpr int kErrNoRowIdentity = 9017;
 // Backup, GetAutoIncrement: there is no current database (cDBName empty).
 inline constexpr int kErrNoCurrentDatabase = 9018;
 // GetRowsFromQry: the argument is nil or not a query object.
@@ -62,6 +68,10 @@ inline constexpr int kErrFile = 9020;
 inline constexpr int kErrEmptyTableList = 9021;
 // TKestrelQry::Delete: the query is not over exactly one table.
 inline constexpr int kErrDeleteTables = 9022;
+// TKestrelQry::Save, Delete: the statement ran but matched no row: the loaded row was
+// deleted, or its key or values changed, by another connection; the edits stay in the
+// buffers.
+inline constexpr int kErrRowNotFound = 9023;
 // MultiQuery: the statement list is empty.
 inline constexpr int kErrEmptyStatementList = 9024;
 // MultiQuery: the run of the list failed and was rolled back. Extra text: the

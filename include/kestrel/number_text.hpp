@@ -53,6 +53,14 @@ namespace kestrel {
 // Allocates nothing, except the exact text of a number that keeps one.
 Number Val(std::string_view text);
 
+// The numeric value of a number text as a server writes it in its text protocol: an
+// integer ("-42", "0042"), a DECIMAL ("-1234.50"), a FLOAT or DOUBLE ("0.1", "1.5e-7").
+// Gives exactly what Val gives for the same text, for any text; it reads the plain forms of
+// up to 18 digits (15 with a point) in one pass and leaves every other text to Val.
+//
+// Allocates nothing, except the exact text of a number that keeps one.
+Number ServerNumber(std::string_view text);
+
 // `n` as text right-aligned in `width` bytes with `decimals` digits after the point; `width`
 // below 0 takes the number's DisplayWidth(), `decimals` below 0 its Decimals(). Rounds half
 // away from zero (Str(2.5, 1, 0) is "3", Str(-2.5, 2, 0) is "-3"); a double is rounded on its

@@ -251,20 +251,28 @@ class TKestrelToHtml : public TKestrelExport {
 
 // ---- SQL script (type code 6) ----------------------------------------------------------
 //
-// A script that recreates the query's table and fills it, one statement a line (CR LF):
-// with `lDropTable` "DROP TABLE IF EXISTS <table>;" and the server's CREATE TABLE text
-// (CreateInfo) followed by ";", then per row of the stored result, from the first,
-// "INSERT INTO <table> (<names>) VALUES (<values>);". The table is the query's one
-// `aTables` entry as it stands in its FROM text (trusted SQL, not quoted); the names are
-// those of the column list, backquoted, joined by ",". Values come from the stored result
-// as the server sent them: SQL NULL as NULL; numbers (one-letter types "N" and "L") as
-// their text; BIT values as hex literals X'..'; every other value, the empty text
-// included, between single quotes, escaped once with the connection's escape. The row that
-// was current when Start was sent takes the values edited in its row buffer and not saved
-// (those that differ from the loaded ones) instead: a text escaped with the connection's
-// escape, a number, date or logical value as CLIPVALUE2SQL writes it, nil as NULL. So the
-// script replays into a table equal to the one exported, NULLs and empty texts apart (a
-// FLOAT column excepted: the server sends its value with six significant digits).
+// A script that recreates the query's table and fills it, one statement a line (CR LF).
+// Its first line prepares the replaying session: "SET NAMES <the character set the rows
+// arrived in>, SESSION sql_mode = CONCAT(@@sql_mode, ',NO_AUTO_VALUE_ON_ZERO');", so that
+// its texts are read as they were received and an AUTO_INCREMENT value 0 stays 0 (binary
+// when the results arrived unconverted). Then, with `lDropTable`, "DROP TABLE IF EXISTS
+// <table>;" and the server's CREATE TABLE text (CreateInfo) followed by ";", then per row of
+// the stored result, from the first, "INSERT INTO <table> (<names>) VALUES (<values>);".
+// The table is the query's one `aTables` entry as it stands in its FROM text (trusted SQL,
+// not quoted), without its alias when it names one table (`t x` and `t AS x` give t); the
+// names are those of the column list, each a column of the table written under the table's
+// own name (`SELECT b AS a` gives b), backquoted, joined by ",". Values are the rows as the
+// server sent them (an unsaved edit or a blank row in the buffers is never written), in the
+// dump's literal forms, which read back the same under every SQL mode: SQL NULL as NULL and
+// the empty text as ''; numbers (one-letter types "N" and "L") as their text; BIT values,
+// binary strings, BLOBs and geometry as hex literals X'..'; every other value between single
+// quotes with quotes doubled, or, when it holds a backslash, CR, LF, NUL or Ctrl+Z, as a hex
+// literal with the results' character-set introducer (_utf8mb4 X'..'). So the script
+// replayed (e.g. with the mariadb client) gives a table equal to the one exported, NULLs
+// and empty texts apart, in a session of any SQL mode (a FLOAT column excepted: the server
+// sends its value with six significant digits). The character set is read once per run
+// (SELECT @@character_set_results; a failed lookup is reported and ends the run before the
+// file is touched).
 //
 // Callbacks: bOnStart(exporter) after the file is opened; bOnRow(rows written so far) after
 // each INSERT line; bOnEnd() before the file is closed. Afterwards the query stands on its

@@ -48,6 +48,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kestrel/object.hpp"
 #include "kestrel/value.hpp"
@@ -58,6 +59,7 @@ class TKestrelSrv;
 class TKestrelRow;
 class TKestrelExport;
 namespace detail {
+struct EditedTable;
 class QueryState;
 }  // namespace detail
 
@@ -208,7 +210,8 @@ class TKestrelQry : public Object {
 
   // Writes `uValue` into `hRow` for a column (position or name; 9012 for a name that no
   // column has). Accepted when `hRow` holds nil for the column or a value of the same
-  // kind; a text is stored trimmed and never escaped (FieldGet by name reads it back as it
+  // kind; a text is stored trimmed (but for a memo, BLOB, BINARY or VARBINARY column, whose
+  // bytes are kept exactly) and never escaped (FieldGet by name reads it back as it
   // was put; a statement built from the buffers escapes it with the connection's escape).
   // Returns the value stored; nil when nothing was stored: another kind reports 9026, a
   // position outside 1 to FCount() reports nothing. `hOldRow` is never touched; a `hRow`
@@ -249,15 +252,33 @@ class TKestrelQry : public Object {
 
   // ---- Editing -------------------------------------------------------------------------
   //
-  // Only a query over exactly one table (IsSingleTable) edits rows. The statements name
-  // the table as the query's FROM text holds it (trusted SQL) and quote every column name;
-  // every text value is escaped once, with the connection's escape, when the statement is
-  // built; numbers are written exactly. A saved or deleted row is always the row that was
-  // loaded: it is found by its primary key when the result holds every column of it, else
-  // by a NOT NULL column with a unique index of its own, else by every column of the row
-  // as stored (NULL compared as NULL, the other values byte for byte) and LIMIT 1. A
-  // non-unique index never identifies a row. After a statement that ran, the query reloads
-  // (LoadQuery) and keeps its row number.
+  // Only a query over exactly one table (IsSingleTable) edits rows, and Save and Delete
+  // write only to a FROM entry that names one table: `t`, `t x` or `t AS x` (t a table or
+  // db.table); the statements name the table as the FROM entry holds it, without its alias
+  // (trusted SQL). A JOIN or a derived table makes one entry too, but Save and Delete refuse
+  // it: they report 9015 and send nothing.
+  //
+  // Columns are written under the table's own names (the server's original column name, so
+  // `SELECT a AS b` writes a), quoted; a computed column is never written. Every text value
+  // is escaped once, with the connection's escape, when the statement is built; numbers are
+  // written exactly; binary values as hex literals.
+  //
+  // A saved or deleted row is always the row that was loaded, matched by what the client
+  // received for it. It is found by the table's primary key when the result holds every
+  // column of it, else by a unique key whose columns are all NOT NULL and all in the result
+  // (whatever flag the server gives the column), looked up with SHOW KEYS; a non-unique
+  // index never identifies a row. Without such a key, by every column of the table (the
+  // result must hold them all), NULL compared as NULL, texts converted to the character
+  // set of the connection's results and compared byte for byte, other values by the text
+  // the server sent (BuildDataWhere); a SELECT finds that row's stored bytes first, and
+  // the statement matches them with LIMIT 1 (no row found: 9023). FLOAT and DOUBLE columns are compared by the text the
+  // server sent for them (CAST(c AS CHAR)). When the result holds neither such a key nor
+  // every column of the table, Save and Delete report 9017 and send nothing.
+  //
+  // The rows that a statement matched are read from the server's answer (rows matched,
+  // whether or not a value changed): a statement that matched none (the row was deleted or
+  // changed by another connection) reports 9023 and fails. After a statement that ran and
+  // matched, the query reloads (LoadQuery) and keeps its row number.
 
   // Fills both buffers with a blank row for an insert and sets `lAppend`: per column by
   // its type letter and default d: "M" d; "C" d padded to the pad width; "N" the number of
@@ -271,20 +292,30 @@ class TKestrelQry : public Object {
   // to the table. While `lAppend` is set: an INSERT of every column but those whose value
   // is nil or a blank TIMESTAMP (left to the server's default, as strict mode needs).
   // Otherwise an UPDATE of the columns whose value (FieldGet by name) differs from the
-  // loaded one, of the row the buffers were loaded from. A text blank after trimming is
-  // NULL in a nullable column and '' in a NOT NULL one; "C" and "T" texts lose their pad
-  // blanks, memo texts are written as held. Returns true when the statement ran (the
-  // query then reloads); false when it failed (reported by SqlQuery; a statement lost
-  // with its connection counts as failed; the buffers keep the edits), and false, with
-  // nothing sent, when nothing was to be written (no column changed, or an update of
-  // buffers that hold no stored row, such as a blank row whose insert failed). Clears
-  // `lAppend` in every case but one: not over one table, it reports 9016 and gives nil.
+  // loaded one, of the row the buffers were loaded from. "C" and "T" texts lose their pad
+  // blanks; memo, BLOB, BINARY and VARBINARY values are written exactly as held. An empty
+  // text is written as '' and only nil as NULL (NULL also for a nullable column's blank
+  // text or empty date that a blank row holds unchanged); nil in a NOT NULL column is ''.
+  // Returns true when the statement ran and matched its row (the query then reloads and
+  // `lAppend` is cleared); false, with nothing sent and `lAppend` cleared, when nothing
+  // was to be written (no column changed). Every other failure returns false and keeps
+  // the edit: the buffers hold the edited values and stay tied to the stored row they
+  // came from (also when a lost connection's reconnect reloaded the query meanwhile), and
+  // a failed insert keeps `lAppend`, so a second Save sends the same statement again.
+  // Those failures are: the FROM entry names no single table (9015, gives nil), no key or
+  // column set identifies the row (9017), a failed key lookup or statement (reported by
+  // SqlQuery; a statement lost with its connection counts as failed), an update that
+  // matched no row (9023), and an update of buffers that hold no stored row (nothing
+  // sent, nothing reported). Not over one table: reports 9016, gives nil and keeps
+  // `lAppend`.
   Value Save();
 
   // Deletes the current row (the row the buffers were loaded from) or, with `lAll` true,
   // every row of the table (DELETE FROM and the table alone, whatever the query's WHERE).
-  // True when the statement ran (the query reloads), false when it failed (reported) or
-  // when the buffers hold no stored row. Not over one table: reports 9022 and gives false.
+  // True when the statement ran (and, for one row, matched it); the query reloads. False
+  // when it failed (reported), when it matched no row (9023), when nothing identifies the
+  // row (9017, nothing sent) and when the buffers hold no stored row. Not over one table:
+  // reports 9022; a FROM entry that names no single table: reports 9015; both give false.
   bool Delete(const Value& lAll = {});
   // Delete(true).
   bool Zap();
@@ -295,14 +326,22 @@ class TKestrelQry : public Object {
   // `oRow` while one is attached, else on the query's.
   void Undo(const Value& uField = {});
 
-  // The WHERE condition (without the keyword) that finds the current row by its key: the
-  // primary key when the result holds all of it, else a NOT NULL column with a unique index
-  // of its own; "" when the result has neither or the buffers hold no stored row.
+  // The WHERE condition (without the keyword) that finds the current row by its key, as
+  // Save and Delete write it: `c` = value for each column of the key, under the table's own
+  // column names. "" when no key identifies the row (see above), when the FROM entry names
+  // no single table, or when the buffers hold no stored row. Looks the keys up with SHOW
+  // KEYS; a failed lookup is reported and gives "".
   std::string MakePrimaryKeyWhere();
 
-  // The WHERE condition on every column of the current row as stored: `c` IS NULL for SQL
-  // NULL, CAST(`c` AS BINARY) = X'..' (its stored bytes) otherwise; "" when the buffers
-  // hold no stored row. Several rows may match it: Save and Delete add LIMIT 1.
+  // The WHERE condition on every column of the table that the result holds, for the
+  // current row as received, under the table's own column names: `c` IS NULL for SQL NULL;
+  // a text CAST(CONVERT(`c` USING <results' character set>) AS BINARY) = X'..' (its bytes
+  // as received); a BIT value `c` = X'..'; FLOAT and DOUBLE CAST(`c` AS CHAR) = '<text>';
+  // another number `c` = <text>; any other value CAST(`c` AS BINARY) = X'..' (its text as
+  // received). "" when the buffers hold no stored row or the FROM entry names no single
+  // table. Looks up the results' character set (a failed lookup is reported and gives "").
+  // Several rows may match it: Save and Delete use it only when the result holds every
+  // column of the table, to find the stored bytes of one such row (see above).
   std::string BuildDataWhere();
 
   // ---- Row copies ----------------------------------------------------------------------
@@ -554,21 +593,28 @@ class TKestrelQry : public Object {
   void SetData(const Value& uField, const Value& uValue);
   const Value& Description(std::int64_t position, std::size_t element) const;
   Value Self();
-  // The editing unit (tkestqry_editing.cpp): which stored row the buffers came from, and
-  // the SQL that finds and writes it.
-  struct LoadedRow;
-  std::int64_t ColumnFlags(std::size_t index) const;
-  std::string EditedTable() const;
+  // The editing unit (tkestqry_editing.cpp): which stored row the buffers came from, the
+  // SQL that finds and writes it, and the edit a failed Save keeps.
+  struct StoredRow {  // a stored row as fetched: a text per column, and its SQL NULLs
+    Array values;
+    std::vector<bool> nulls;
+  };
+  struct RowIdentity;
+  class EditKeeper;
+  std::optional<StoredRow> RowOfBuffers() const;
+  RowIdentity IdentityOf(const detail::EditedTable& table, bool withKeyOnly);
   std::string Quoted(const std::string& text) const;
-  std::int64_t PrimaryKeyParts();
-  std::string KeyCondition(std::size_t index, const LoadedRow& row) const;
-  // The key condition; "" without an identifying key, nullopt when the key lookup failed.
-  std::optional<std::string> KeyWhere(const LoadedRow& row);
-  std::string DataWhere(const LoadedRow& row) const;
-  std::string RowWhere(const LoadedRow& row);
-  std::string SetLiteral(std::size_t index, const Value& value) const;
+  std::string MatchCondition(std::size_t index, const RowIdentity& identity, const StoredRow& row) const;
+  std::string MatchWhere(const RowIdentity& identity, const StoredRow& row) const;
+  std::string StoredBytesWhere(const detail::EditedTable& table, const RowIdentity& identity, const StoredRow& row);
+  std::string RowWhere(const detail::EditedTable& table, const std::optional<StoredRow>& row);
+  std::string SetLiteral(std::size_t index, const Value& value, bool unchangedBlank) const;
+  std::string SetList(const detail::EditedTable& table, bool insert);
+  std::int64_t ColumnFlags(std::size_t index) const;
   // True for a column an insert leaves to the server's default: nil, or a blank TIMESTAMP.
   bool LeftToTheServer(std::size_t index) const;
+  std::optional<detail::EditedTable> TableToEdit();
+  bool MatchedRows();
 
   friend class TKestrelRow;  // a row object notes which stored row its copies came from
   // The state the query's internal units share (library/query_state.hpp).
@@ -577,6 +623,11 @@ class TKestrelQry : public Object {
   std::unique_ptr<detail::QueryState> state_;
   bool split_ = false;                // the clause members hold the split of the text
   bool ranWithoutResultSet_ = false;  // the statement loaded last gave no result set
+  // The edit a failed Save left in the buffers belongs to `keptRow_` (none: a blank row)
+  // while the buffers' fill count stays `keptFill_`.
+  bool keptEdit_ = false;
+  std::optional<StoredRow> keptRow_;
+  std::uint64_t keptFill_ = 0;
 };
 
 // What oQuery's VerifyValue gives for `nField` and `uValue`; nil when `oQuery` is no query.

@@ -237,21 +237,22 @@ class TKestrelSrv : public Object {
   //     stored in the data member `bOnMultiQry` first. A closure is called as
   //     (position, number of elements - 1) after each element that was sent; another
   //     value is not called.
-  // Each element reached is replaced in the caller's array by its text with every CR LF
-  // pair removed; a blank result is skipped (not sent, no callback), the others are sent
-  // with SqlQuery. The elements are read one by one as the run reaches them.
-  // Returns true when the list ran to its end. Returns false, after rolling back with the
-  // client library's rollback (which ends the transaction) and reporting 9025 (stored)
-  // with the element being run, as it stood in the list, as extra text (nil before the
-  // first element; the last element when the commit failed), when:
+  // Each element is sent with SqlQuery as it stands, line breaks included (a "--" comment
+  // ends at its line; a literal keeps its CR LF); a blank element (only blanks, tabs, CR
+  // and LF) is skipped (not sent, no callback). The caller's array is not changed. The
+  // elements are read one by one as the run reaches them.
+  // Returns true when the list ran to its end. A statement whose failure went to a
+  // `bOnError` that returned does not stop the run, in a transaction or not: the rest
+  // runs and the transaction commits. Returns false, after rolling back with the client
+  // library's rollback (which ends the transaction) and reporting 9025 (stored) with the
+  // element being run as extra text (nil before the first element; the last element when
+  // the commit failed), when:
   //   - a report of the run broke out of the section: every report without a `bOnError`
   //     (the server's error of a statement, an error raised by the callback);
-  //   - in a transaction, any statement failed (also when its report went to a `bOnError`
-  //     that returned), BEGIN failed, or the commit failed or found the transaction lost;
+  //   - BEGIN failed, or the commit failed or found the transaction lost;
   //   - a statement met a lost connection (2006 or 2013), reconnected or not;
   //   - an element is no text.
-  // Without a transaction a statement whose failure went to a `bOnError` that returned
-  // does not stop the run. Without a connection 9039 is reported instead of 9025.
+  // Without a connection 9039 is reported instead of 9025.
   // `aSql` nil, empty or no array: reports 9024 (stored) and returns false; nothing is
   // sent. Trusted SQL: every element runs as written.
   bool MultiQuery(const Value& aSql = {}, const Value& lTransaction = {}, const Value& bOnMultiQry = {});
@@ -260,10 +261,9 @@ class TKestrelSrv : public Object {
   // Script file format: the whole file is one text of SQL statements; every ";" separates
   // two pieces (n semicolons give n + 1 pieces; the semicolons are dropped). Quotes,
   // comments and escapes are not recognised: a ";" inside a quoted text or a comment cuts
-  // the piece there too. MultiQuery then removes every CR LF pair from each piece (the
-  // lines join without a blank; a lone CR or LF stays) and skips the blank pieces, such as
-  // the line breaks after the last ";". No header, markers or encoding mark; the bytes go
-  // to the server as they are.
+  // the piece there too. MultiQuery sends each piece as it stands, line breaks included,
+  // and skips the blank pieces, such as the line breaks after the last ";". No header,
+  // markers or encoding mark; the bytes go to the server as they are.
   // Returns nil: also when the run failed (MultiQuery reports that), when the file cannot
   // be read (a folder, say: it runs as an empty script), and without running anything
   // when `cFile` is nil, 0 or a blank text. Returns false after reporting 9020 (stored;
@@ -283,6 +283,13 @@ class TKestrelSrv : public Object {
   // masked in every text of the error object). True when the server ran it; reads no
   // result set.
   bool RunStatement(const Value& cSql, const Value& cExtra = {});
+
+  // RunStatement that reports nothing, for clean-up that may run while a report breaks
+  // out (releasing locks, ending a read, setting a session back): the same refusals and
+  // the same send path (the statement observer sees it), but a refusal or a failure only
+  // gives false; `nInternalError`, `lError` and the connection's error number are left
+  // to the next check. A lost connection met here does not reconnect.
+  bool RunStatementQuietly(const std::string& sql);
 
   // Reports the internal code `code` (error_codes.hpp) through CheckError, with
   // `cExtra` as the extra text: stores it in `nInternalError` and checks without a code,
@@ -567,9 +574,11 @@ class TKestrelSrv : public Object {
                const Value& cDatabase = {}, const Value& lCreateDB = {}, const Value& uPrivileges = {},
                const Value& cWithOption = {});
 
-  // REVOKE `uPrivileges` (nil: "ALL PRIVILEGES") ON `cDatabase` (nil: "*", not trimmed).*
-  // FROM `cUser`@`cHost` (nil host: the server's `cHost`; both trimmed). False without a
-  // statement or report when host or user is empty.
+  // REVOKE `uPrivileges` (nil: "ALL PRIVILEGES") ON `cDatabase` (nil: "*").* FROM
+  // `cUser`@`cHost` (nil host: the server's `cHost`). Host, user and database are trimmed,
+  // as AddUser trims them, so a database written with blanks around it names that very
+  // database. False without a statement or report when host or user is empty, or the
+  // database is blank or no text.
   bool RevokePrivileges(const Value& cHost = {}, const Value& cUser = {}, const Value& cDatabase = {},
                         const Value& uPrivileges = {});
 
@@ -592,28 +601,38 @@ class TKestrelSrv : public Object {
   // The dump file: text with CR LF line ends and one statement per line, in this order:
   //   the header (`cHeader` and CR LF; by default "-- CLASS TKestrel, for Linux" and a line
   //   of 33 "-", each with CR LF, so the file begins with those two lines and an empty one);
-  //   "-- ** Table: " and the name as the caller wrote it, one line per listed table;
-  //   with the structure: two empty lines, "-- ** Create database **" and
-  //   "CREATE DATABASE IF NOT EXISTS `db`;" (the current database);
-  //   per table two empty lines, "-- ** BEGIN name" (the name through K_LOWERCASE), with the
-  //   structure "DROP TABLE IF EXISTS `name`;" and the CREATE TABLE text of CreateInfo with
-  //   ";"; when the table has rows two empty lines, "--", "-- Dumping data for table name",
+  //   "** Table: " and the name as the caller wrote it, one line per listed table;
+  //   with the structure: two empty lines, "** Create database **" and
+  //   "CREATE DATABASE IF NOT EXISTS `db`" (the current database);
+  //   per table two empty lines, "** BEGIN name" (the name through K_LOWERCASE), with the
+  //   structure "DROP TABLE IF EXISTS `name`" and the CREATE TABLE text of CreateInfo;
+  //   when the table has rows two empty lines, "--", "-- Dumping data for table name",
   //   "--", two empty lines and "LOCK TABLES `name` WRITE;", then one line
-  //   "INSERT INTO `name` (`col`,...) VALUES (...),(...);" per chunk of at most `nStep`
+  //   "INSERT INTO `name` (`col`,...) VALUES (...),(...)" per chunk of at most `nStep`
   //   rows (a chunk whose line passes 1 MiB goes on in another INSERT line, so that each
-  //   statement fits the server's packet limit); then an empty line, "UNLOCK TABLES;", an
-  //   empty line, "-- ** END name" and two empty lines;
+  //   statement fits the server's packet limit); then an empty line, "UNLOCK TABLES", an
+  //   empty line, "** END name" and two empty lines;
   //   the footer (`cFooter` unchanged; when it is empty "-- Dump completed on " with the
   //   date under the process's date format, a blank, the time HH:MM:SS and CR LF).
-  // Markers are SQL comments and statements end with ";", so the server's command-line
-  // client replays a dump too (`mariadb --default-character-set=<the dumping connection's>
-  // db < dump`). Names in statements are quoted with backticks. Values are written as the
-  // table holds them, in literals that read the same under every SQL mode
-  // (NO_BACKSLASH_ESCAPES or not): NULL; numbers as the server sent them (FLOAT read as
-  // DOUBLE, so it gives back the same FLOAT); binary strings, BLOBs, BIT and geometry as
-  // hex literals; texts quoted with quotes doubled, or, when they hold a backslash, CR,
-  // LF, NUL or Ctrl+Z, as a hex literal with the connection's character-set introducer
-  // (_utf8mb4 X'...'). Quoted texts are read in the replaying connection's character set.
+  // Only the LOCK TABLES line ends with ";". The file is read back by Restore; it is not
+  // meant for the server's command-line client. Names in statements are quoted with
+  // backticks. Values are written as the table holds them, in literals that read the same
+  // under every SQL mode (NO_BACKSLASH_ESCAPES or not): NULL; numbers as the server sent
+  // them (FLOAT read as DOUBLE, so it gives back the same FLOAT); binary strings, BLOBs, BIT
+  // and geometry as hex literals; texts in utf8mb4, quoted with quotes doubled, or, when
+  // they hold a backslash, CR, LF, NUL or Ctrl+Z, as a hex literal with the introducer
+  // _utf8mb4 (_utf8mb4 X'...'); TIMESTAMP values in UTC.
+  //
+  // Session: Backup and Restore each run in settings of their own, whatever the caller's
+  // session uses: the utf8mb4 character set (so a GBK or latin1 session dumps and restores
+  // every character), the SQL mode NO_AUTO_VALUE_ON_ZERO alone (an AUTO_INCREMENT id 0
+  // stays 0, zero dates load under a strict caller, the CREATE TABLE text is the server's
+  // plain form even under ANSI_QUOTES), the time zone +00:00; Restore also turns off
+  // unique_checks and foreign_key_checks for the load. The caller's character set
+  // (client, connection, results, collation), SQL mode, time zone and checks are set back
+  // at the end, also when the operation fails or a report breaks out of it (not when the
+  // connection is lost). When the settings cannot be set (the failure is reported), the
+  // backup writes nothing into its new file and gives false, and the restore runs no line.
 
   // Writes the tables of `aTables` (an array of names; a one-element array holding the
   // list is unwrapped) of the current database (a name "db.table" reads another one) into
@@ -671,8 +690,12 @@ class TKestrelSrv : public Object {
   //   9038 the file cannot be created, or a write or the close fails (a full disk, a file
   //        size limit, an I/O error): the backup stops at once; the file keeps what was
   //        written. The extra text names the file and the failure.
-  // A table that cannot be read (missing, a lost connection) is reported by the statement
-  // that failed, and its block is written without rows; the backup goes on.
+  // A table that cannot be read (missing, a lost connection, a row read that fails) is
+  // reported by the statement that failed, and the backup stops there: the blocks of the
+  // tables before it stand whole, the failed table's block is written only as far as its
+  // rows were read (nothing of it when its columns or CREATE TABLE text could not be
+  // read), no further block and no footer follow, so Restore reports the file cut short;
+  // no phase 3 or 0 is called, and the result is false.
   // Changes besides the file: each element of the list reached becomes its K_LOWERCASE
   // form in the caller's array; `bOnBackUp`.
   bool Backup(const Value& aTables = {}, const Value& cFile = {}, const Value& lStructure = {},
@@ -680,16 +703,27 @@ class TKestrelSrv : public Object {
               const Value& cFooter = {}, Cell lCancel = Cell(), const Value& bOnBackUp = {});
 
   // Runs the statement lines of the dump file `cFile` on this server, one by one, in
-  // order: a line that starts (after blanks and tabs) with "CREATE DATABASE IF NOT EXISTS"
-  // is run and the database it names (quoted with backticks, or the line's last word) is
-  // selected with SelectDB; a line that starts with "DROP TABLE", "CREATE TABLE",
-  // "LOCK TABLES", "INSERT INTO" or "UNLOCK TABLES" is run, without a trailing ";". Every
-  // other line (header, comments, markers, empty lines) is passed over, so no text inside
-  // a line can make it run. Marker lines are read with or without the "-- " prefix. Lines
-  // are cut at CR LF; the whole file is read into memory. Statements are not grouped in a
-  // transaction; reconnection is paused while it runs. Table locks that a LOCK TABLES line
-  // took and no UNLOCK TABLES line released (a dump cut short or cancelled inside a block)
-  // are released at the end, also when a report breaks out.
+  // order. Only two parts of the file hold statements that run:
+  //   the database part (from the "** Create database **" line to the first begin
+  //   marker): a line that starts (after blanks and tabs) with "CREATE DATABASE IF NOT
+  //   EXISTS" is run and the database it names (quoted with backticks, or the line's last
+  //   word) is selected with SelectDB;
+  //   a table block (from a "** BEGIN name" line to its "** END name" line): a line that
+  //   starts with "DROP TABLE", "CREATE TABLE", "LOCK TABLES", "INSERT INTO" or "UNLOCK
+  //   TABLES" is run, without a trailing ";".
+  // Every other line (the header, the table list, comments, markers, empty lines, the
+  // footer, and a statement anywhere else) is passed over, so neither a text inside a line
+  // nor a caller's header or footer can make a statement run. Marker lines are read with
+  // or without a "-- " prefix (as older dumps wrote them). Lines are cut at CR LF; the
+  // file is read in pieces of a few megabytes as the lines are run, so the restore holds
+  // its longest line and one piece, not the whole file (a pipe is read whole first); with
+  // a progress callback it is read once more before, to count its lines. A file changed
+  // while the restore runs is read as it then stands. Statements are not grouped in a
+  // transaction; they run
+  // in the restore's own session settings (see Session above); reconnection is paused
+  // while it runs. Table locks that a LOCK TABLES line took and no UNLOCK TABLES line
+  // released (a dump cut short or cancelled inside a block) are released at the end
+  // (RunStatementQuietly), also when a report breaks out.
   //
   // Progress: `bOnRestore` (nil: the member; a value given is stored there) is called,
   // when it is a closure, with a phase code first:
@@ -799,6 +833,10 @@ class TKestrelSrv : public Object {
   std::string AccountLiteral(const std::string& text) const;
   // 'user'@'host', both escaped.
   std::string Account(const std::string& user, const std::string& host) const;
+  // The send path of RunStatement and RunStatementQuietly: tells the statement observer,
+  // remembers the statement's passwords for masking, sends the text `cSql` unchanged.
+  // True when the server ran it; reports nothing.
+  bool SendStatement(const Value& cSql);
   // One part of RenameUser's accounts: nil '', a blank text NULL, else the trimmed literal.
   std::string AccountPart(const Value& part) const;
   // MultiQuery's run of `list` inside its protected section; false when the list must

@@ -2,8 +2,9 @@
 //
 // A value is of one of ten kinds: nil, logical, number, date, text, array, hash, closure,
 // object and handle. Copies are cheap: arrays, hashes, closures, objects and handles are
-// shared by reference; a text is a byte string (NUL bytes allowed, no character set) held
-// by value. `Value()` is nil.
+// shared by reference; a text is a byte string (NUL bytes allowed, no character set) whose
+// bytes copies share (SharedText): a text is never changed while another value shares it,
+// so a copy keeps its bytes whatever happens to the original. `Value()` is nil.
 //
 // The accessors `AsX` never fail for the value kinds that have a neutral value (logical
 // false, number 0, the empty date, "", the empty handle, no object); the shared kinds
@@ -27,6 +28,7 @@
 #include "kestrel/handle.hpp"
 #include "kestrel/hash.hpp"
 #include "kestrel/number.hpp"
+#include "kestrel/shared_text.hpp"
 
 namespace kestrel {
 
@@ -35,7 +37,7 @@ class Object;
 enum class Kind : std::uint8_t { Nil, Logical, Number, Date, Text, Array, Hash, Closure, Object, Handle };
 
 class Value {
-  using Data = std::variant<std::monostate, bool, Number, Date, std::string, Array, Hash, Closure,
+  using Data = std::variant<std::monostate, bool, Number, Date, SharedText, Array, Hash, Closure,
                             std::shared_ptr<Object>, Handle>;
 
  public:
@@ -47,9 +49,10 @@ class Value {
   Value(double real) : data_(Number::FromDouble(real)) {}
   Value(Number number) : data_(number) {}
   Value(Date date) : data_(date) {}
-  Value(const char* text) : data_(std::string(text)) {}
-  Value(std::string text) : data_(std::move(text)) {}
-  Value(std::string_view text) : data_(std::string(text)) {}
+  Value(const char* text) : data_(SharedText(std::string(text))) {}
+  Value(std::string text) : data_(SharedText(std::move(text))) {}
+  Value(std::string_view text) : data_(SharedText(std::string(text))) {}
+  Value(SharedText text) : data_(std::move(text)) {}
   Value(Array array) : data_(std::move(array)) {}
   Value(Hash hash) : data_(std::move(hash)) {}
   Value(Closure closure) : data_(std::move(closure)) {}
@@ -83,8 +86,21 @@ class Value {
   Date AsDate() const { return IsDate() ? std::get<Date>(data_) : Date(); }
   // The text; "" for other kinds.
   const std::string& AsText() const;
-  // The text, writable. REQUIRES: IsText().
-  std::string& Text() { return std::get<std::string>(data_); }
+  // The text, writable. REQUIRES: IsText(). When another value shares the bytes, this
+  // value first gets a copy of its own, so the other values keep theirs.
+  std::string& Text() { return std::get<SharedText>(data_).Writable(); }
+  // Storage to write a new text into: the value becomes a text (when it was another kind,
+  // the empty text) whose bytes no other value shares, and those bytes are returned as
+  // they are, for the caller to clear or overwrite; their capacity is reused when the
+  // value held a text of its own.
+  std::string& TextToOverwrite();
+  // Makes the value the text `bytes`, into storage of its own as TextToOverwrite() gives.
+  void AssignText(std::string_view bytes);
+  // Makes the value the number or the date given, in place (as `*this = Value(...)`).
+  void AssignNumber(Number number) { data_ = std::move(number); }
+  void AssignDate(Date date) { data_ = date; }
+  // The shared bytes of a text; the empty text for other kinds.
+  const SharedText& AsSharedText() const;
   // The shared array, hash or closure. REQUIRES the kind (std::bad_variant_access).
   const Array& AsArray() const { return std::get<Array>(data_); }
   const Hash& AsHash() const { return std::get<Hash>(data_); }
@@ -117,7 +133,7 @@ inline const Value& Nil();
 
 namespace detail {
 inline const Number kZeroNumber;
-inline const std::string kEmptyText;
+inline const SharedText kEmptySharedText;
 inline const Handle kEmptyHandle;
 inline const Value kNilValue;
 }  // namespace detail
@@ -130,8 +146,26 @@ inline const Number& Value::AsNumber() const {
 }
 
 inline const std::string& Value::AsText() const {
-  const std::string* text = std::get_if<std::string>(&data_);
-  return text ? *text : detail::kEmptyText;
+  const SharedText* text = std::get_if<SharedText>(&data_);
+  return text ? text->str() : detail::kEmptyText;
+}
+
+inline const SharedText& Value::AsSharedText() const {
+  const SharedText* text = std::get_if<SharedText>(&data_);
+  return text ? *text : detail::kEmptySharedText;
+}
+
+inline std::string& Value::TextToOverwrite() {
+  SharedText* text = std::get_if<SharedText>(&data_);
+  if (!text) text = &data_.emplace<SharedText>();
+  return text->Fresh();
+}
+
+inline void Value::AssignText(std::string_view bytes) {
+  // clear and append copy straight into the storage; assign would first weigh an overlap.
+  std::string& target = TextToOverwrite();
+  target.clear();
+  target.append(bytes.data(), bytes.size());
 }
 
 inline const Handle& Value::AsHandle() const {
@@ -139,11 +173,11 @@ inline const Handle& Value::AsHandle() const {
   return handle ? *handle : detail::kEmptyHandle;
 }
 
-inline std::size_t Array::Len() const { return items_->size(); }
-inline Array::Items::iterator Array::begin() { return items_->begin(); }
-inline Array::Items::iterator Array::end() { return items_->end(); }
-inline Array::Items::const_iterator Array::begin() const { return items_->cbegin(); }
-inline Array::Items::const_iterator Array::end() const { return items_->cend(); }
+inline std::size_t Array::Len() const { return data_->items.size(); }
+inline Array::Items::iterator Array::begin() { return items().begin(); }
+inline Array::Items::iterator Array::end() { return items().end(); }
+inline Array::Items::const_iterator Array::begin() const { return items().cbegin(); }
+inline Array::Items::const_iterator Array::end() const { return items().cend(); }
 
 template <class... A>
 Value Closure::operator()(A&&... args) const {

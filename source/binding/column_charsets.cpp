@@ -21,7 +21,7 @@ bool IsUtf8Name(const char* name) {
 }
 
 ColumnCharset CharsetOf(unsigned maxBytes, const char* name) {
-  return maxBytes == 0 ? ColumnCharset() : ColumnCharset{maxBytes, IsUtf8Name(name)};
+  return maxBytes == 0 ? ColumnCharset() : ColumnCharset{maxBytes, IsUtf8Name(name), false};
 }
 
 #if KESTREL_EMBEDDED_SERVER
@@ -71,7 +71,11 @@ std::vector<ColumnCharset> ColumnCharsetsOf(MYSQL* mysql, MYSQL_RES* result) {
   const MYSQL_FIELD* fields = mysql_fetch_fields(result);
   std::vector<ColumnCharset> charsets(count);
   for (unsigned i = 0; i < count; ++i) {
-    if (fields[i].charsetnr != kBinaryCharset) charsets[i] = CharsetNumbered(mysql, fields[i].charsetnr);
+    if (fields[i].charsetnr == kBinaryCharset) {
+      charsets[i].binary = true;
+    } else {
+      charsets[i] = CharsetNumbered(mysql, fields[i].charsetnr);
+    }
   }
   return charsets;
 }

@@ -13,14 +13,9 @@ namespace {
 // columns asks for a row no result has.
 constexpr std::int64_t kMostTableColumns = 4096;
 
-// Writes the client's value into `slot`, reusing the storage of a text already there.
-// (clear and append copy straight into the storage; assign would first weigh an overlap
-// that cannot happen here.)
+// Writes the client's value into `slot`, reusing the storage of a text of its own there.
 void StoreValue(Value& slot, const char* value, unsigned long length) {
-  if (!slot.IsText()) slot = std::string();
-  std::string& text = slot.Text();
-  text.clear();
-  if (value) text.append(value, length);
+  slot.AssignText(value ? std::string_view(value, length) : std::string_view());
 }
 
 // An array of `count` elements to fill: the result's spare row when no one holds it any
@@ -85,6 +80,27 @@ bool FetchWithNulls(binding::StoredResult& result, result_access::NullMarkedRow&
 bool result_access::FetchRowWithNulls(const Value& hResult, NullMarkedRow& row) {
   binding::StoredResult* result = binding::resultParam(hResult);
   return result && FetchWithNulls(*result, row);
+}
+
+bool result_access::FetchRowBytes(const Value& hResult, std::uint64_t row, RowBytes& out) {
+  binding::StoredResult* result = binding::resultParam(hResult);
+  if (!result) return false;
+  result->Seek(row);
+  const MYSQL_ROW values = mysql_fetch_row(result->get());
+  if (!values) return false;
+  const unsigned long* lengths = mysql_fetch_lengths(result->get());
+  const unsigned count = result->ColumnCount();
+  out.values.resize(count);
+  out.isNull.assign(count, false);  // a fill of whole words; only NULLs are marked one by one
+  for (unsigned i = 0; i < count; ++i) {
+    if (values[i]) {
+      out.values[i] = std::string_view(values[i], lengths[i]);
+    } else {
+      out.values[i] = std::string_view();
+      out.isNull[i] = true;
+    }
+  }
+  return true;
 }
 
 bool result_access::FetchRowWithNulls(const Value& hResult, std::uint64_t row, NullMarkedRow& out) {

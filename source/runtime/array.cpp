@@ -1,42 +1,53 @@
 #include "kestrel/array.hpp"
 
 #include <stdexcept>
+#include <utility>
 
 #include "kestrel/value.hpp"
 
 namespace kestrel {
 
-Array::Array() : items_(std::make_shared<Items>()) {}
-Array::Array(std::initializer_list<Value> values) : items_(std::make_shared<Items>(values)) {}
-Array Array::OfLength(std::size_t length) { return Array(std::make_shared<Items>(length)); }
-Array Array::FromItems(Items items) { return Array(std::make_shared<Items>(std::move(items))); }
+Array::Array() : data_(std::make_shared<Data>()) {}
+Array::Array(std::initializer_list<Value> values) : data_(std::make_shared<Data>(Data{Items(values)})) {}
+Array Array::OfLength(std::size_t length) { return Array(std::make_shared<Data>(Data{Items(length)})); }
+Array Array::FromItems(Items items) { return Array(std::make_shared<Data>(Data{std::move(items)})); }
+
+void Array::RunFill() const {
+  if (Filler* filler = std::exchange(data_->filler, nullptr)) {
+    Array self = *this;
+    filler->Fill(self);
+  }
+}
 
 Value& Array::operator[](std::size_t index) {
-  if (index < 1 || index > items_->size()) throw std::out_of_range("array index out of range");
-  return (*items_)[index - 1];
+  Items& elements = items();
+  if (index < 1 || index > elements.size()) throw std::out_of_range("array index out of range");
+  return elements[index - 1];
 }
 
 const Value& Array::operator[](std::size_t index) const {
-  if (index < 1 || index > items_->size()) throw std::out_of_range("array index out of range");
-  return (*items_)[index - 1];
+  const Items& elements = items();
+  if (index < 1 || index > elements.size()) throw std::out_of_range("array index out of range");
+  return elements[index - 1];
 }
 
 const Value& Array::At(std::int64_t index) const {
-  if (index < 1 || static_cast<std::size_t>(index) > items_->size()) return Nil();
-  return (*items_)[static_cast<std::size_t>(index - 1)];
+  const Items& elements = items();
+  if (index < 1 || static_cast<std::size_t>(index) > elements.size()) return Nil();
+  return elements[static_cast<std::size_t>(index - 1)];
 }
 
-void Array::Append(Value value) { items_->push_back(std::move(value)); }
+void Array::Append(Value value) { items().push_back(std::move(value)); }
 
 void Array::Delete(std::size_t index) {
-  if (index < 1 || index > items_->size()) return;
-  for (std::size_t i = index - 1; i + 1 < items_->size(); ++i) (*items_)[i] = std::move((*items_)[i + 1]);
-  items_->back() = Value();
+  Items& elements = items();
+  if (index < 1 || index > elements.size()) return;
+  for (std::size_t i = index - 1; i + 1 < elements.size(); ++i) elements[i] = std::move(elements[i + 1]);
+  elements.back() = Value();
 }
 
-void Array::Resize(std::size_t length) { items_->resize(length); }
+void Array::Resize(std::size_t length) { items().resize(length); }
 
-Array Array::Clone() const { return FromItems(*items_); }
-
+Array Array::Clone() const { return FromItems(items()); }
 
 }  // namespace kestrel

@@ -4,8 +4,6 @@
 
 namespace kestrel {
 
-Closure::Closure(Function function) : function_(std::make_shared<const Function>(std::move(function))) {}
-
 Value Closure::Call(const Args& args) const {
   if (!*this) return Value();
   return (*function_)(args);

@@ -174,9 +174,27 @@ std::string RoundedDigits(std::string_view digits, long pointPos, int decimals) 
   return kept;
 }
 
+// The plain text of a number whose digits all lie within `decimals` decimals, so that
+// nothing is rounded: sign, integer part, point and `decimals` digits.
+std::string UnroundedPlainText(const detail::DecimalDigits& d, int decimals) {
+  const long size = static_cast<long>(d.digits.size());
+  const auto digitAt = [&](long index) { return index >= 0 && index < size ? d.digits[static_cast<std::size_t>(index)] : '0'; };
+  std::string text;
+  text.reserve(static_cast<std::size_t>(std::max(d.pointPos, 1L) + decimals + 2));
+  if (d.negative && size > 0) text += '-';
+  if (d.pointPos <= 0) text += '0';
+  for (long i = 0; i < d.pointPos; ++i) text += digitAt(i);
+  if (decimals > 0) {
+    text += '.';
+    for (long i = d.pointPos; i < d.pointPos + decimals; ++i) text += digitAt(i);
+  }
+  return text;
+}
+
 // The plain text of a number given by its digits: sign, integer part, point and
 // `decimals` digits, rounded half away from zero; no sign when it rounds to zero.
 std::string PlainText(const detail::DecimalDigits& d, int decimals) {
+  if (d.pointPos + decimals >= static_cast<long>(d.digits.size())) return UnroundedPlainText(d, decimals);
   const bool negative = d.negative;
   std::string rounded = RoundedDigits(d.digits, d.pointPos, decimals);
   const std::size_t firstNonZero = rounded.find_first_not_of('0');
@@ -226,17 +244,62 @@ Number Val(std::string_view text) {
   return Number::WithExactText(value, number, decimals, width);
 }
 
+Number ServerNumber(std::string_view text) {
+  // Digits an int64 always holds; digits a double tells apart, so a division by an exact
+  // power of ten gives the correctly rounded value.
+  constexpr std::size_t kIntegerDigits = 18;
+  constexpr std::size_t kDecimalDigits = 15;
+  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = p != end && *p == '-';
+  if (negative) ++p;
+  // The digits are gathered as they come; past 19 of them the sum wraps, but such a text
+  // goes to Val.
+  std::uint64_t digits = 0;
+  const char* const integerStart = p;
+  for (; p != end && IsDigit(*p); ++p) digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+  const auto integerDigits = static_cast<std::size_t>(p - integerStart);
+  if (p == end) {
+    if (integerDigits == 0 || integerDigits > kIntegerDigits) return Val(text);
+    const auto value = static_cast<std::int64_t>(digits);
+    return Number::Integer(negative ? -value : value, static_cast<int>(integerDigits) + (negative ? 1 : 0));
+  }
+  if (*p != '.') return Val(text);
+  const char* const fractionStart = ++p;
+  for (; p != end && IsDigit(*p); ++p) digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+  const auto decimals = static_cast<std::size_t>(p - fractionStart);
+  const std::size_t count = integerDigits + decimals;
+  if (p != end || count == 0 || count > kDecimalDigits) return Val(text);
+  const int width = (negative ? 1 : 0) + static_cast<int>(std::max<std::size_t>(integerDigits, 1)) +
+                    (decimals > 0 ? 1 + static_cast<int>(decimals) : 0);
+  const double value = static_cast<double>(digits) / kPowersOfTen[decimals];
+  return Number::Real(negative ? -value : value, static_cast<int>(decimals), width);
+}
+
 std::string Str(const Number& n, int width, int decimals) {
   if (width < 0) width = n.DisplayWidth();
   const bool ownDecimals = decimals < 0;
   if (ownDecimals) decimals = n.Decimals();
   const std::size_t size = static_cast<std::size_t>(width);
+  if (n.IsInteger() && decimals == 0) {
+    // The digits as they are, without the rounding that decimals need.
+    char digits[24];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n.AsInt());
+    const auto length = static_cast<std::size_t>(end - digits);
+    if (length > size) return std::string(size, '*');
+    std::string text(size - length, ' ');
+    text.append(digits, length);
+    return text;
+  }
   if (!detail::HasDigits(n)) return std::string(size, '*');
   detail::DigitsBuffer buffer;
   const detail::DecimalDigits d = detail::DigitsOf(n, buffer);
-  const std::string text = ShowsShortestForm(n, d, decimals, ownDecimals) ? RoundTripText(n) : PlainText(d, decimals);
+  std::string text = ShowsShortestForm(n, d, decimals, ownDecimals) ? RoundTripText(n) : PlainText(d, decimals);
   if (text.size() > size) return std::string(size, '*');
-  return std::string(size - text.size(), ' ') + text;
+  text.insert(0, size - text.size(), ' ');
+  return text;
 }
 
 std::string RoundTripText(const Number& n) {

@@ -13,6 +13,7 @@
 #include "kestrel/error_codes.hpp"
 #include "kestrel/text.hpp"
 #include "server/statement_observer.hpp"
+#include "transaction_test.hpp"
 
 namespace kestrel::testing {
 namespace {
@@ -76,11 +77,11 @@ TEST_F(Backup, TwoTablesGiveTheDocumentedLayout) {
   const std::vector<std::string> expected = {"-- CLASS TKestrel, for Linux",
                                              kDashes,
                                              "",
-                                             "-- ** Table: A",
-                                             "-- ** Table: b",
+                                             "** Table: A",
+                                             "** Table: b",
                                              "",
                                              "",
-                                             "-- ** BEGIN a",
+                                             "** BEGIN a",
                                              "",
                                              "",
                                              "--",
@@ -89,20 +90,20 @@ TEST_F(Backup, TwoTablesGiveTheDocumentedLayout) {
                                              "",
                                              "",
                                              "LOCK TABLES `a` WRITE;",
-                                             "INSERT INTO `a` (`id`,`name`) VALUES (1,'x'),(2,'y');",
+                                             "INSERT INTO `a` (`id`,`name`) VALUES (1,'x'),(2,'y')",
                                              "",
-                                             "UNLOCK TABLES;",
+                                             "UNLOCK TABLES",
                                              "",
-                                             "-- ** END a",
-                                             "",
-                                             "",
+                                             "** END a",
                                              "",
                                              "",
-                                             "-- ** BEGIN b",
                                              "",
-                                             "UNLOCK TABLES;",
                                              "",
-                                             "-- ** END b",
+                                             "** BEGIN b",
+                                             "",
+                                             "UNLOCK TABLES",
+                                             "",
+                                             "** END b",
                                              "",
                                              "",
                                              "-- Dump completed on <when>",
@@ -120,15 +121,15 @@ TEST_F(Backup, TheStructureAddsTheDatabaseAndEachTablesDropAndCreate) {
   ASSERT_GE(lines.size(), 12u);
   const std::vector<std::string> head(lines.begin(), lines.begin() + 10);
   const std::vector<std::string> expected = {"-- mine",
-                                             "-- ** Table: a",
+                                             "** Table: a",
                                              "",
                                              "",
-                                             "-- ** Create database **",
-                                             "CREATE DATABASE IF NOT EXISTS `" + dbName() + "`;",
+                                             "** Create database **",
+                                             "CREATE DATABASE IF NOT EXISTS `" + dbName() + "`",
                                              "",
-                                             "-- ** BEGIN a",
-                                             "DROP TABLE IF EXISTS `a`;",
-                                             create + ";"};
+                                             "** BEGIN a",
+                                             "DROP TABLE IF EXISTS `a`",
+                                             create};
   EXPECT_EQ(head, expected);
   EXPECT_EQ(lines.back(), "-- end");  // the caller's footer, with nothing added
   EXPECT_NE(create.find("`a`"), std::string::npos);
@@ -138,11 +139,14 @@ TEST_F(Backup, TheStructureAddsTheDatabaseAndEachTablesDropAndCreate) {
 class RoundTrip : public DumpTest {
  protected:
   void CreateTableOfHardValues() {
-    Sql("CREATE TABLE r (id INT PRIMARY KEY, t VARCHAR(40), bl BLOB, bt BIT(8), ti TINYINT, bi BIGINT,"
+    Sql("CREATE TABLE r (id INT AUTO_INCREMENT PRIMARY KEY, ts TIMESTAMP NULL, t VARCHAR(40), bl BLOB, bt BIT(8),"
+        " ti TINYINT, bi BIGINT,"
         " bu BIGINT UNSIGNED, de DECIMAL(30,10), db DOUBLE, fl FLOAT, d DATE, dt DATETIME(6), tm TIME,"
         " e ENUM('a','b'), s SET('x','y'), u TEXT CHARACTER SET utf8mb4, l VARCHAR(10) CHARACTER SET latin1,"
         " g INT AS (id * 2) VIRTUAL, h INT INVISIBLE)");
-    Sql("INSERT INTO r (id, t, bl, bt, ti, bi, bu, de, db, fl, d, dt, tm, e, s, u, l, h) VALUES"
+    Sql("SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_AUTO_VALUE_ON_ZERO');"
+        "INSERT INTO r (id, ts, t, u) VALUES (0, '1970-01-01 05:00:01', 'id zero', _utf8mb4 X'F09F9880');"
+        "INSERT INTO r (id, t, bl, bt, ti, bi, bu, de, db, fl, d, dt, tm, e, s, u, l, h) VALUES"
         " (1, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),"
         " (2, '', X'', b'0', 0, 0, 0, 0, 0, 0, '0000-00-00', '0000-00-00 00:00:00', '00:00:00', 'a', '', '', '', 0),"
         " (3, 'it''s \"q\" \\\\ back', X'00FF00FF', b'11111111', 2, -9223372036854775808, 18446744073709551615,"
@@ -158,39 +162,71 @@ class RoundTrip : public DumpTest {
 
   std::string HexOf(const std::string& db) const {
     return HexRows(db, "r",
-                   {"CAST(t AS CHAR)", "bl", "bt", "CAST(ti AS CHAR)", "CAST(bi AS CHAR)", "CAST(bu AS CHAR)",
-                    "CAST(de AS CHAR)", "CAST(db AS CHAR)", "CAST(CAST(fl AS DOUBLE) AS CHAR)", "CAST(d AS CHAR)",
-                    "CAST(dt AS CHAR)", "CAST(tm AS CHAR)", "CAST(e AS CHAR)", "CAST(s AS CHAR)", "CAST(u AS CHAR)",
-                    "l", "CAST(g AS CHAR)", "CAST(h AS CHAR)"});
+                   {"CAST(ts AS CHAR)", "CAST(t AS CHAR)", "bl", "bt", "CAST(ti AS CHAR)", "CAST(bi AS CHAR)",
+                    "CAST(bu AS CHAR)", "CAST(de AS CHAR)", "CAST(db AS CHAR)", "CAST(CAST(fl AS DOUBLE) AS CHAR)",
+                    "CAST(d AS CHAR)", "CAST(dt AS CHAR)", "CAST(tm AS CHAR)", "CAST(e AS CHAR)", "CAST(s AS CHAR)",
+                    "CAST(u AS CHAR)", "l", "CAST(g AS CHAR)", "CAST(h AS CHAR)"});
   }
 };
 
-TEST_F(RoundTrip, RestoreAndTheCommandLineClientGiveBackEveryValue) {
+// A caller's session: the statements that make it what it is.
+struct CallerSession {
+  std::string name;
+  std::vector<std::string> settings;
+};
+
+const CallerSession kDefaultSession{"default", {}};
+const CallerSession kNoBackslashSession{"NO_BACKSLASH_ESCAPES",
+                                        {"SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')"}};
+const CallerSession kGbkSession{"GBK", {"SET NAMES gbk", "SET time_zone = '+05:00'"}};
+const CallerSession kStrictSession{"TRADITIONAL", {"SET SESSION sql_mode = 'TRADITIONAL'", "SET time_zone = '-03:00'"}};
+const CallerSession kAnsiSession{"ANSI", {"SET SESSION sql_mode = 'ANSI'"}};
+
+TEST_F(RoundTrip, RestoreGivesBackEveryValueWhateverTheSessionsOfBothSides) {
   CreateTableOfHardValues();
   ReportRecorder recorder;
-  const auto server = Connect(recorder.Callback());
-  ASSERT_FALSE(server->Backup(Array{"r"}, Path("dump.sql"), true));
-  const std::string dump = ReadFile(Path("dump.sql"));
-  for (const std::string& line : Lines(dump)) EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos);
-
-  const std::string restored = SideDatabase("restored");
-  const std::string replayed = SideDatabase("replayed");
-  const auto target = Connect(recorder.Callback());
-  ASSERT_TRUE(target->SelectDB(restored));
-  // The dump's CREATE DATABASE line names the source database: take it out so that the
-  // copies land in their own databases.
-  std::string copy;
-  for (const std::string& line : Lines(dump))
-    if (line.rfind("CREATE DATABASE", 0) != 0) copy += line + "\r\n";
-  WriteFile(Path("copy.sql"), copy);
-  EXPECT_TRUE(target->Restore(Path("copy.sql")));
-  RunSql(TestServer(), Account::Test, replayed, copy);
-  EXPECT_TRUE(recorder.calls.empty()) << recorder.calls.front().code << " " << recorder.calls.front().extra.AsText();
-
+  struct Pairing {
+    const CallerSession& backup;
+    const CallerSession& restore;
+  };
+  const std::vector<Pairing> pairings = {
+      {kDefaultSession, kDefaultSession},       {kNoBackslashSession, kNoBackslashSession},
+      {kGbkSession, kGbkSession},               {kStrictSession, kStrictSession},
+      {kDefaultSession, kStrictSession},        {kGbkSession, kDefaultSession},
+      {kNoBackslashSession, kGbkSession},       {kStrictSession, kNoBackslashSession},
+      {kAnsiSession, kDefaultSession},          {kDefaultSession, kAnsiSession},
+  };
   const std::string original = HexOf(dbName());
   EXPECT_NE(original.find("NULL"), std::string::npos);
-  EXPECT_EQ(HexOf(restored), original);
-  EXPECT_EQ(HexOf(replayed), original);
+  int number = 0;
+  for (const Pairing& pairing : pairings) {
+    const std::string label = pairing.backup.name + " -> " + pairing.restore.name;
+    const auto source = Connect(recorder.Callback());
+    for (const std::string& set : pairing.backup.settings) ASSERT_TRUE(source->SqlQuery(set)) << label;
+    const std::string before = SettingsOf(*source);
+    ASSERT_FALSE(source->Backup(Array{"r"}, Path("dump.sql"), true, true)) << label;
+    EXPECT_EQ(SettingsOf(*source), before) << label;
+    // The dump's CREATE DATABASE line names the source database: take it out so that the
+    // copy lands in a database of its own.
+    std::string copy;
+    for (const std::string& line : Lines(ReadFile(Path("dump.sql"))))
+      if (line.rfind("CREATE DATABASE", 0) != 0) copy += line + "\r\n";
+    WriteFile(Path("copy.sql"), copy);
+
+    const std::string restored = SideDatabase("pair" + std::to_string(++number));
+    const auto target = Connect(recorder.Callback());
+    ASSERT_TRUE(target->SelectDB(restored)) << label;
+    for (const std::string& set : pairing.restore.settings) ASSERT_TRUE(target->SqlQuery(set)) << label;
+    const std::string targetBefore = SettingsOf(*target);
+    EXPECT_TRUE(target->Restore(Path("copy.sql"))) << label;
+    EXPECT_EQ(SettingsOf(*target), targetBefore) << label;
+    EXPECT_EQ(HexOf(restored), original) << label;
+    for (const Reported& report : recorder.calls)
+      ADD_FAILURE() << label << ": " << report.code << " " << report.extra.AsText();
+    recorder.calls.clear();
+    source->End();
+    target->End();
+  }
 }
 
 TEST_F(RoundTrip, ValuesReadTheSameUnderEitherBackslashMode) {
@@ -303,8 +339,8 @@ TEST_F(Backup, CancelAtTheSecondTablesStartEndsTheFileWithItsOpeningPart) {
   EXPECT_EQ(log.LastNumbers(4), (std::vector<std::int64_t>{0, 1, 0}));
   const std::string dump = ReadFile(Path("dump.sql"));
   const std::string ending =
-      "-- ** END a\r\n\r\n\r\n\r\n\r\n-- ** BEGIN b\r\nDROP TABLE IF EXISTS `b`;\r\n" + server->CreateInfo("b") +
-      ";\r\n\r\n\r\n--\r\n-- Dumping data for table b\r\n--\r\n\r\n\r\nLOCK TABLES `b` WRITE;\r\n";
+      "** END a\r\n\r\n\r\n\r\n\r\n** BEGIN b\r\nDROP TABLE IF EXISTS `b`\r\n" + server->CreateInfo("b") +
+      "\r\n\r\n\r\n--\r\n-- Dumping data for table b\r\n--\r\n\r\n\r\nLOCK TABLES `b` WRITE;\r\n";
   ASSERT_GE(dump.size(), ending.size());
   EXPECT_EQ(dump.substr(dump.size() - ending.size()), ending);
 }
@@ -321,7 +357,7 @@ TEST_F(Backup, CancelAtAChunkEndsTheFileWithItsInsertPrefix) {
   EXPECT_EQ(log.Phases(), (std::vector<int>{1, 2, 4, 4, 4, 0}));
   EXPECT_EQ(log.LastNumbers(4), (std::vector<std::int64_t>{0, 10, 20}));
   const std::string dump = ReadFile(Path("dump.sql"));
-  const std::string ending = "(10,10);\r\nINSERT INTO `a` (`id`,`v`) VALUES ";
+  const std::string ending = "(10,10)\r\nINSERT INTO `a` (`id`,`v`) VALUES ";
   ASSERT_GE(dump.size(), ending.size());
   EXPECT_EQ(dump.substr(dump.size() - ending.size()), ending);
 }
@@ -451,21 +487,28 @@ TEST_F(Backup, ReadsEachTableOnceInOneSnapshotAndSendsNoLock) {
   std::vector<std::string> sent;
   const detail::ScopedStatementObserver observer([&](std::string_view sql) { sent.emplace_back(sql); });
   ASSERT_FALSE(server->Backup(Array{"a", "b"}, Path("dump.sql"), false, false, 1));
-  const std::vector<std::string> expected = {"SELECT @@character_set_results",
-                                             "SELECT @@in_transaction",
-                                             "SET TRANSACTION ISOLATION LEVEL REPEATABLE READ",
-                                             "START TRANSACTION WITH CONSISTENT SNAPSHOT",
-                                             "SHOW COLUMNS FROM `a`",
-                                             "SHOW INDEX FROM `a` WHERE Key_name = 'PRIMARY'",
-                                             "SELECT `x`,`y` FROM `a` ORDER BY `y`,`x`",
-                                             "SHOW COLUMNS FROM `b`",
-                                             "SHOW INDEX FROM `b` WHERE Key_name = 'PRIMARY'",
-                                             "SELECT `v` FROM `b`",
-                                             "COMMIT"};
+  // The backup's own session around the reads: the caller's settings kept, the dump's set,
+  // the caller's set back at the end.
+  ASSERT_GE(sent.size(), 3u);
+  EXPECT_EQ(sent.front().rfind("SET @kestrel_dump_client = @@character_set_client, ", 0), 0u) << sent.front();
+  EXPECT_EQ(sent.back().rfind("SET character_set_client = @kestrel_dump_client, ", 0), 0u) << sent.back();
+  sent = std::vector<std::string>(sent.begin() + 1, sent.end() - 1);
+  const std::vector<std::string> expected = {
+      "SET NAMES utf8mb4, sql_mode = 'NO_AUTO_VALUE_ON_ZERO', time_zone = '+00:00'",
+      "SELECT @@in_transaction",
+      "SET TRANSACTION ISOLATION LEVEL REPEATABLE READ",
+      "START TRANSACTION WITH CONSISTENT SNAPSHOT",
+      "SHOW COLUMNS FROM `a`",
+      "SHOW INDEX FROM `a` WHERE Key_name = 'PRIMARY'",
+      "SELECT `x`,`y` FROM `a` ORDER BY `y`,`x`",
+      "SHOW COLUMNS FROM `b`",
+      "SHOW INDEX FROM `b` WHERE Key_name = 'PRIMARY'",
+      "SELECT `v` FROM `b`",
+      "COMMIT"};
   EXPECT_EQ(sent, expected);
   const std::vector<std::string> inserts = InsertLines(ReadFile(Path("dump.sql")));
-  EXPECT_EQ(inserts, (std::vector<std::string>{"INSERT INTO `a` (`x`,`y`) VALUES (2,1);",
-                                               "INSERT INTO `a` (`x`,`y`) VALUES (1,2);"}));
+  EXPECT_EQ(inserts, (std::vector<std::string>{"INSERT INTO `a` (`x`,`y`) VALUES (2,1)",
+                                               "INSERT INTO `a` (`x`,`y`) VALUES (1,2)"}));
 }
 
 TEST_F(Backup, AnOpenTransactionIsReadInAndLeftOpen) {
@@ -474,43 +517,115 @@ TEST_F(Backup, AnOpenTransactionIsReadInAndLeftOpen) {
   ASSERT_TRUE(server->SqlQuery("START TRANSACTION"));
   ASSERT_TRUE(server->SqlQuery("INSERT INTO a VALUES (7)"));
   ASSERT_FALSE(server->Backup(Array{"a"}, Path("dump.sql")));
-  EXPECT_EQ(InsertLines(ReadFile(Path("dump.sql"))), std::vector<std::string>{"INSERT INTO `a` (`id`) VALUES (7);"});
+  EXPECT_EQ(InsertLines(ReadFile(Path("dump.sql"))), std::vector<std::string>{"INSERT INTO `a` (`id`) VALUES (7)"});
   ASSERT_TRUE(server->SqlQuery("SELECT @@in_transaction"));
   EXPECT_EQ(MYSQLFETCHROW(MYSQLSTORERESULT(server->hMysql))[1], Value("1"));
   ASSERT_TRUE(server->SqlQuery("ROLLBACK"));
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM a"), "0");
 }
 
-TEST_F(Backup, AMissingTableIsReportedAndTheOthersAreWritten) {
-  Sql("CREATE TABLE a (id INT); INSERT INTO a VALUES (1)");
-  ReportRecorder recorder;
-  const auto server = Connect(recorder.Callback());
-  EXPECT_FALSE(server->Backup(Array{"missing", "a"}, Path("dump.sql")));
-  ASSERT_EQ(recorder.calls.size(), 1u);
-  EXPECT_EQ(recorder.calls[0].code, 1146);
-  const std::string dump = ReadFile(Path("dump.sql"));
-  EXPECT_NE(dump.find("-- ** BEGIN missing\r\n\r\nUNLOCK TABLES;\r\n\r\n-- ** END missing"), std::string::npos);
-  EXPECT_EQ(InsertLines(dump), std::vector<std::string>{"INSERT INTO `a` (`id`) VALUES (1);"});
+// The text of `dump` from its start to the end of table `table`'s block (its end marker
+// and the two empty lines after it).
+std::string UpToTheEndOf(const std::string& dump, const std::string& table) {
+  const std::string marker = "** END " + table + "\r\n\r\n\r\n";
+  const std::size_t at = dump.find(marker);
+  return at == std::string::npos ? std::string() : dump.substr(0, at + marker.size());
 }
 
-TEST_F(Backup, ALostConnectionIsReportedNotReplacedInSilence) {
-  Sql("CREATE TABLE a (id INT); CREATE TABLE b (id INT)");
+// `dump` without the line breaks at its end, and the three of a block's end after it.
+std::string EndedAsABlock(const std::string& dump) {
+  return dump.substr(0, dump.find_last_not_of("\r\n") + 1) + "\r\n\r\n\r\n";
+}
+
+TEST_F(Backup, AMissingTableStopsTheBackupAfterTheTablesBeforeIt) {
+  Sql("CREATE TABLE a (id INT); INSERT INTO a VALUES (1); CREATE TABLE b (id INT); INSERT INTO b VALUES (2)");
+  ReportRecorder recorder;
+  const auto server = Connect(recorder.Callback());
+  ProgressLog log;
+  EXPECT_FALSE(server->Backup(Array{"a", "missing", "b"}, Path("dump.sql"), false, false, Value(), Value(), Value(),
+                              Cell(), log.Callback()));
+  ASSERT_EQ(recorder.calls.size(), 1u);
+  EXPECT_EQ(recorder.calls[0].code, 1146);
+  EXPECT_EQ(log.Phases(), (std::vector<int>{1, 2, 4, 4, 2}));
+  const std::string dump = ReadFile(Path("dump.sql"));
+  // Block a whole, then nothing: no block of the missing table or of b, no footer.
+  EXPECT_FALSE(UpToTheEndOf(dump, "a").empty());
+  EXPECT_EQ(EndedAsABlock(dump), UpToTheEndOf(dump, "a"));
+  EXPECT_EQ(InsertLines(dump), std::vector<std::string>{"INSERT INTO `a` (`id`) VALUES (1)"});
+}
+
+TEST_F(Backup, AKilledConnectionStopsItWithNoFurtherBlockAndNoFooterAndItsRestoreSaysSo) {
+  Sql("CREATE TABLE a (id INT PRIMARY KEY); INSERT INTO a VALUES (1), (2);"
+      "CREATE TABLE b (id INT PRIMARY KEY); INSERT INTO b VALUES (3);"
+      "CREATE TABLE c (id INT PRIMARY KEY); INSERT INTO c VALUES (4)");
   ReportRecorder recorder;
   const auto server = Connect(recorder.Callback());
   ASSERT_TRUE(server->lReConnect);
   const std::string id = ConnectionIdOf(*server);
-  const Value callback = Closure([&](const Args& args) -> Value {
-    if (PhaseOf(args) == 2 && Arg(args, 2) == Value("b")) {
+  ProgressLog log;
+  const Value callback = log.Callback([&](const Args& args) {
+    if (PhaseOf(args) == 2 && Arg(args, 2) == Value("b")) {  // a second connection kills the backup's
       SqlRoot("KILL " + id);
       EXPECT_TRUE(ServerDropped(id));
     }
-    return Value();
   });
-  EXPECT_FALSE(
-      server->Backup(Array{"a", "b"}, Path("dump.sql"), false, false, Value(), Value(), Value(), Cell(), callback));
-  ASSERT_FALSE(recorder.calls.empty());
-  EXPECT_TRUE(recorder.calls[0].code == 2013 || recorder.calls[0].code == 2006) << recorder.calls[0].code;
+  EXPECT_FALSE(server->Backup(Array{"a", "b", "c"}, Path("dump.sql"), true, false, Value(), Value(), Value(), Cell(),
+                              callback));
   EXPECT_TRUE(server->lReConnect);
+  ASSERT_EQ(recorder.calls.size(), 1u);
+  EXPECT_TRUE(recorder.calls[0].code == 2013 || recorder.calls[0].code == 2006) << recorder.calls[0].code;
+  EXPECT_EQ(log.Phases(), (std::vector<int>{1, 2, 4, 4, 2}));  // neither complete (3) nor cancelled (0)
+  const std::string dump = ReadFile(Path("dump.sql"));
+  EXPECT_FALSE(UpToTheEndOf(dump, "a").empty());
+  EXPECT_EQ(EndedAsABlock(dump), UpToTheEndOf(dump, "a"));
+  EXPECT_EQ(dump.find("Dump completed"), std::string::npos);
+
+  std::string copy;
+  for (const std::string& line : Lines(dump))
+    if (line.rfind("CREATE DATABASE", 0) != 0) copy += line + "\r\n";
+  WriteFile(Path("copy.sql"), copy);
+  const std::string restored = SideDatabase("restored");
+  recorder.calls.clear();
+  const auto target = Connect(recorder.Callback());
+  ASSERT_TRUE(target->SelectDB(restored));
+  EXPECT_TRUE(target->Restore(Path("copy.sql")));
+  ASSERT_EQ(recorder.calls.size(), 1u);
+  EXPECT_EQ(recorder.calls[0].code, kErrFile);
+  EXPECT_NE(recorder.calls[0].extra.AsText().find("is cut short"), std::string::npos)
+      << recorder.calls[0].extra.AsText();
+  EXPECT_EQ(SqlRoot("SELECT GROUP_CONCAT(id ORDER BY id) FROM `" + restored + "`.a"), "1,2");
+  EXPECT_EQ(SqlRoot("SHOW TABLES FROM `" + restored + "`"), "a");
+}
+
+TEST_F(Backup, AHeaderOrFooterHoldingAStatementIsNeverRun) {
+  Sql("CREATE TABLE a (id INT PRIMARY KEY); INSERT INTO a VALUES (1); CREATE TABLE canary (id INT)");
+  ReportRecorder recorder;
+  const auto server = Connect(recorder.Callback());
+  ASSERT_FALSE(server->Backup(Array{"a"}, Path("dump.sql"), false, false, Value(), "DROP TABLE canary",
+                              "DROP TABLE canary"));
+  const std::vector<std::string> lines = Lines(ReadFile(Path("dump.sql")));
+  EXPECT_EQ(lines.front(), "DROP TABLE canary");
+  EXPECT_EQ(lines.back(), "DROP TABLE canary");
+  ASSERT_TRUE(server->SqlQuery("DELETE FROM a"));
+  SentStatements sent;
+  EXPECT_TRUE(server->Restore(Path("dump.sql")));
+  for (const Reported& report : recorder.calls) ADD_FAILURE() << report.code << " " << report.extra.AsText();
+  for (const std::string& statement : sent.texts) EXPECT_EQ(statement.find("canary"), std::string::npos) << statement;
+  EXPECT_EQ(Sql("SHOW TABLES LIKE 'canary'"), "canary");
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM a"), "1");
+}
+
+TEST_F(Backup, AnAnsiQuotesSessionStillWritesACreateTableTheRestoreReads) {
+  Sql("CREATE TABLE a (id INT PRIMARY KEY, `v w` VARCHAR(5) DEFAULT 'x'); INSERT INTO a VALUES (1, 'y')");
+  ReportRecorder recorder;
+  const auto server = Connect(recorder.Callback());
+  ASSERT_TRUE(server->SqlQuery("SET SESSION sql_mode = 'ANSI_QUOTES'"));
+  ASSERT_FALSE(server->Backup(Array{"a"}, Path("dump.sql"), true));
+  EXPECT_NE(ReadFile(Path("dump.sql")).find("CREATE TABLE `a`"), std::string::npos);
+  ASSERT_TRUE(server->SqlQuery("DROP TABLE a"));
+  EXPECT_TRUE(Connect(recorder.Callback())->Restore(Path("dump.sql")));  // in a default session
+  for (const Reported& report : recorder.calls) ADD_FAILURE() << report.code << " " << report.extra.AsText();
+  EXPECT_EQ(Sql("SELECT id, `v w` FROM a"), "1\ty");
 }
 
 TEST_F(Backup, AStatementFromAChunkCallbackIsRefusedAndTheDumpStaysWhole) {
@@ -530,8 +645,7 @@ TEST_F(Backup, AStatementFromAChunkCallbackIsRefusedAndTheDumpStaysWhole) {
   for (int id = 1; id <= 30; ++id) ids += (id == 1 ? "" : ",") + ("(" + std::to_string(id) + ")");
   std::string rows;
   for (const std::string& insert : InsertLines(ReadFile(Path("dump.sql"))))
-    rows += (rows.empty() ? "" : ",") +
-            insert.substr(insert.find("VALUES ") + 7, insert.size() - insert.find("VALUES ") - 8);
+    rows += (rows.empty() ? "" : ",") + insert.substr(insert.find("VALUES ") + 7);
   EXPECT_EQ(rows, ids);
   EXPECT_TRUE(server->SqlQuery("DO 1"));
 }
@@ -540,7 +654,7 @@ TEST_F(Backup, AnswersByName) {
   Sql("CREATE TABLE a (id INT); INSERT INTO a VALUES (3)");
   const auto server = Connect();
   EXPECT_EQ(server->Send("Backup", {Array{Array{"a"}}, Path("dump.sql"), false, false, 10}), Value(false));
-  EXPECT_EQ(InsertLines(ReadFile(Path("dump.sql"))), std::vector<std::string>{"INSERT INTO `a` (`id`) VALUES (3);"});
+  EXPECT_EQ(InsertLines(ReadFile(Path("dump.sql"))), std::vector<std::string>{"INSERT INTO `a` (`id`) VALUES (3)"});
   EXPECT_EQ(server->Send("Backup", {Array{"a"}, Path("dump.sql"), false, true, 10, Value(), Value(), true}),
             Value(true));
 }

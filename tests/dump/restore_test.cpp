@@ -14,10 +14,23 @@ namespace {
 
 using Restore = DumpTest;
 
-TEST_F(Restore, RunsOnlyTheStatementLinesThatStartTheLine) {
-  Sql("CREATE TABLE t (v VARCHAR(60)); CREATE TABLE gone (v INT)");
+// The statements of `texts` but the restore's own session settings (SET ...).
+std::vector<std::string> WithoutSessionSettings(const std::vector<std::string>& texts) {
+  std::vector<std::string> statements;
+  for (const std::string& text : texts)
+    if (text.rfind("SET ", 0) != 0) statements.push_back(text);
+  return statements;
+}
+
+TEST_F(Restore, RunsOnlyTheStatementLinesThatStartALineOfATableBlock) {
+  Sql("CREATE TABLE t (v VARCHAR(60)); CREATE TABLE gone (v INT); CREATE TABLE canary (v INT)");
   const auto server = Connect();
   WriteFile(Path("dump.sql"),
+            "DROP TABLE canary\r\n"
+            "** Table: t\r\n"
+            "INSERT INTO t VALUES ('before the first block')\r\n"
+            "CREATE DATABASE IF NOT EXISTS outside_the_database_part\r\n"
+            "** BEGIN t\r\n"
             "-- INSERT INTO t VALUES ('3')\r\n"
             "  INSERT INTO t VALUES ('1')\r\n"
             "x INSERT INTO t VALUES ('2')\r\n"
@@ -27,15 +40,80 @@ TEST_F(Restore, RunsOnlyTheStatementLinesThatStartTheLine) {
             "\tDROP TABLE IF EXISTS gone\r\n"
             "SELECT 1\r\n"
             "insert into t values ('4')\n"
-            "INSERT INTO t VALUES ('5')\r\n");
+            "INSERT INTO t VALUES ('5')\r\n"
+            "** END t\r\n"
+            "INSERT INTO t VALUES ('between blocks')\r\n"
+            "-- ** BEGIN t\r\n"
+            "INSERT INTO t VALUES ('6')\r\n"
+            "-- ** END t\r\n"
+            "DROP TABLE canary\r\n");
   SentStatements statements;
   EXPECT_TRUE(server->Restore(Path("dump.sql")));
   const std::vector<std::string> expected = {"  INSERT INTO t VALUES ('1')",
                                              "INSERT INTO t VALUES ('CREATE DATABASE IF NOT EXISTS evil')",
-                                             "LOCK TABLES t WRITE", "UNLOCK TABLES", "\tDROP TABLE IF EXISTS gone"};
-  EXPECT_EQ(statements.texts, expected);
+                                             "LOCK TABLES t WRITE",
+                                             "UNLOCK TABLES",
+                                             "\tDROP TABLE IF EXISTS gone",
+                                             "INSERT INTO t VALUES ('6')"};
+  EXPECT_EQ(WithoutSessionSettings(statements.texts), expected);
   EXPECT_EQ(server->cDBName, dbName());
-  EXPECT_EQ(Sql("SELECT v FROM t ORDER BY v"), "1\nCREATE DATABASE IF NOT EXISTS evil");
+  EXPECT_EQ(Sql("SELECT v FROM t ORDER BY v"), "1\n6\nCREATE DATABASE IF NOT EXISTS evil");
+  EXPECT_EQ(Sql("SHOW TABLES LIKE 'canary'"), "canary");
+}
+
+TEST_F(Restore, RunsInItsOwnSessionAndSetsTheCallersBack) {
+  Sql("CREATE TABLE t (id INT AUTO_INCREMENT PRIMARY KEY, d DATE NOT NULL, ts TIMESTAMP NULL)");
+  ReportRecorder recorder;
+  const auto server = Connect(recorder.Callback());
+  ASSERT_TRUE(server->SqlQuery("SET NAMES gbk, sql_mode = 'TRADITIONAL', time_zone = '+05:00', unique_checks = 1"));
+  WriteFile(Path("dump.sql"),
+            "** BEGIN t\r\n"
+            "INSERT INTO `t` (`id`,`d`,`ts`) VALUES (0,'0000-00-00','2000-01-01 00:00:00'),(1,'2000-01-01',NULL)\r\n"
+            "INSERT INTO `t` (`id`,`d`,`ts`) VALUES (2,'2001-01-01',NULL)\r\n"
+            "** END t\r\n");
+  const std::string before = SettingsOf(*server);
+  SentStatements statements;
+  EXPECT_TRUE(server->Restore(Path("dump.sql")));
+  for (const Reported& report : recorder.calls) ADD_FAILURE() << report.code << " " << report.extra.AsText();
+  // The zero id stays 0, the zero date and the chunk with it load under a strict caller,
+  // and the TIMESTAMP is read as UTC.
+  EXPECT_EQ(SqlRoot("SET time_zone = '+00:00'; SELECT id, d, IFNULL(ts, '-') FROM t ORDER BY id"),
+            "0\t0000-00-00\t2000-01-01 00:00:00\n1\t2000-01-01\t-\n2\t2001-01-01\t-");
+  EXPECT_EQ(SettingsOf(*server), before);
+  EXPECT_NE(before.find("gbk|gbk|gbk|gbk_chinese_ci|"), std::string::npos) << before;
+  ASSERT_GE(statements.texts.size(), 2u);
+  EXPECT_EQ(statements.texts[1],
+            "SET NAMES utf8mb4, sql_mode = 'NO_AUTO_VALUE_ON_ZERO', time_zone = '+00:00', unique_checks = 0,"
+            " foreign_key_checks = 0");
+}
+
+TEST_F(Restore, TheLocksOfADumpCutInsideABlockAreReleasedThroughTheStatementPath) {
+  Sql("CREATE TABLE t (v INT)");
+  ReportRecorder recorder;
+  const auto server = Connect(recorder.Callback());
+  WriteFile(Path("dump.sql"),
+            "** Table: t\r\n** BEGIN t\r\nLOCK TABLES `t` WRITE;\r\nINSERT INTO `t` (`v`) VALUES (1)\r\n");
+  {
+    SentStatements statements;
+    EXPECT_TRUE(server->Restore(Path("dump.sql")));
+    const std::vector<std::string> run = WithoutSessionSettings(statements.texts);
+    EXPECT_EQ(run, (std::vector<std::string>{"LOCK TABLES `t` WRITE", "INSERT INTO `t` (`v`) VALUES (1)",
+                                             "UNLOCK TABLES"}));
+  }
+  ASSERT_EQ(recorder.calls.size(), 1u);
+  EXPECT_EQ(recorder.calls[0].code, kErrFile);  // cut short
+
+  // A report that breaks out of the restore: the clean-up still goes the statement path,
+  // quietly.
+  server->bOnError = Value();
+  WriteFile(Path("dump.sql"), "** BEGIN t\r\nLOCK TABLES `t` WRITE;\r\nINSERT INTO `t` (`v`) VALUES ('x', 2)\r\n");
+  SentStatements statements;
+  EXPECT_THROW(server->Restore(Path("dump.sql")), Error);
+  const std::vector<std::string>& sent = statements.texts;
+  ASSERT_GE(sent.size(), 2u);
+  EXPECT_EQ(sent[sent.size() - 2], "UNLOCK TABLES");
+  EXPECT_EQ(sent.back().rfind("SET character_set_client = @kestrel_dump_client", 0), 0u) << sent.back();
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM t"), "1");  // the table is not locked any more
 }
 
 TEST_F(Restore, ProgressNamesTheTableOfEachLine) {
@@ -52,20 +130,21 @@ TEST_F(Restore, ProgressNamesTheTableOfEachLine) {
 TEST_F(Restore, TheCancelFlagStopsBeforeTheNextLine) {
   Sql("CREATE TABLE t (v INT)");
   const auto server = Connect();
-  WriteFile(Path("dump.sql"), "INSERT INTO t VALUES (1)\r\nINSERT INTO t VALUES (2)\r\nINSERT INTO t VALUES (3)");
+  WriteFile(Path("dump.sql"),
+            "** BEGIN t\r\nINSERT INTO t VALUES (1)\r\nINSERT INTO t VALUES (2)\r\nINSERT INTO t VALUES (3)");
   ProgressLog before;
   SentStatements statements;
   EXPECT_FALSE(server->Restore(Path("dump.sql"), Cell(true), before.Callback()));
   EXPECT_EQ(before.Phases(), (std::vector<int>{1, 0}));
-  EXPECT_TRUE(statements.texts.empty());
+  EXPECT_TRUE(WithoutSessionSettings(statements.texts).empty());
 
   Cell cancel;
   ProgressLog during;
   const Value callback = during.Callback([&](const Args& args) {
-    if (PhaseOf(args) == 3 && Arg(args, 4) == Value(2)) cancel.Set(true);
+    if (PhaseOf(args) == 3 && Arg(args, 4) == Value(3)) cancel.Set(true);
   });
   EXPECT_FALSE(server->Restore(Path("dump.sql"), cancel, callback));
-  EXPECT_EQ(during.Phases(), (std::vector<int>{1, 3, 3, 0}));
+  EXPECT_EQ(during.Phases(), (std::vector<int>{1, 3, 3, 3, 0}));
   EXPECT_EQ(Sql("SELECT v FROM t ORDER BY v"), "1\n2");
 }
 
@@ -91,7 +170,8 @@ TEST_F(Restore, AFailingStatementIsReportedWithItsLineAndTheRestRuns) {
   Sql("CREATE TABLE t (v INT)");
   ReportRecorder recorder;
   const auto server = Connect(recorder.Callback());
-  WriteFile(Path("dump.sql"), "-- one\r\nINSERT INTO missing VALUES (1)\r\nINSERT INTO t VALUES (2)\r\n");
+  WriteFile(Path("dump.sql"),
+            "** BEGIN t\r\nINSERT INTO missing VALUES (1)\r\nINSERT INTO t VALUES (2)\r\n** END t\r\n");
   EXPECT_TRUE(server->Restore(Path("dump.sql")));
   ASSERT_EQ(recorder.calls.size(), 1u);
   EXPECT_EQ(recorder.calls[0].code, 1146);
@@ -154,7 +234,7 @@ TEST_F(CutShort, AFileCutInsideAStatementSaysWhereItStopsAndWhatRan) {
 }
 
 TEST_F(CutShort, AFileCutBetweenBlocksIsReportedToo) {
-  CutDump("-- ** BEGIN b", 0);
+  CutDump("** BEGIN b", 0);
   const std::string copy = SideDatabase("copy");
   ReportRecorder recorder;
   const auto server = Connect(recorder.Callback());
@@ -169,7 +249,7 @@ TEST_F(CutShort, AFileCutBetweenBlocksIsReportedToo) {
 TEST_F(Restore, AnswersByName) {
   Sql("CREATE TABLE t (v INT)");
   const auto server = Connect();
-  WriteFile(Path("dump.sql"), "INSERT INTO t VALUES (9)\r\n");
+  WriteFile(Path("dump.sql"), "** BEGIN t\r\nINSERT INTO t VALUES (9)\r\n** END t\r\n");
   EXPECT_EQ(server->Send("Restore", {Path("dump.sql")}), Value(true));
   EXPECT_EQ(server->Send("Restore", {Path("dump.sql"), true}), Value(false));
   EXPECT_EQ(Sql("SELECT v FROM t"), "9");

@@ -8,9 +8,19 @@
 
 #include "export_fixture.hpp"
 #include "kestrel/error_codes.hpp"
+#include "kestrel/tkestrow.hpp"
 
 namespace kestrel::testing {
 namespace {
+
+// The first line of a script exported over a utf8mb4 connection.
+const std::string kSessionLine =
+    "SET NAMES utf8mb4, SESSION sql_mode = CONCAT(@@sql_mode, ',NO_AUTO_VALUE_ON_ZERO');\r\n";
+
+// The session settings an export may run under, each with a trace name.
+const std::vector<std::string> kExportSessions = {
+    "DO 1", "SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')", "SET NAMES gbk",
+    "SET SESSION sql_mode = 'TRADITIONAL'"};
 
 class SqlExport : public ExportTest {
  protected:
@@ -53,9 +63,9 @@ TEST_F(SqlExport, WritesTheTableAndOneInsertPerRow) {
   facade->Start();
   const std::string create = srv->CreateInfo("item");
   EXPECT_EQ(ReadFile(path),
-            "DROP TABLE IF EXISTS item;\r\n" + create + ";\r\n"
+            kSessionLine + "DROP TABLE IF EXISTS item;\r\n" + create + ";\r\n"
             "INSERT INTO item (`id`,`label`,`price`,`made`,`seen`) VALUES (1,'Box',12.50,'2011-02-19','2011-02-19 10:30:00');\r\n"
-            "INSERT INTO item (`id`,`label`,`price`,`made`,`seen`) VALUES (2,'it\\'s',NULL,NULL,NULL);\r\n"
+            "INSERT INTO item (`id`,`label`,`price`,`made`,`seen`) VALUES (2,'it''s',NULL,NULL,NULL);\r\n"
             "INSERT INTO item (`id`,`label`,`price`,`made`,`seen`) VALUES (3,'',0.00,'2000-01-01',NULL);\r\n");
   EXPECT_NE(create.find("CREATE TABLE `item`"), std::string::npos);
   EXPECT_TRUE(TakeCodes().empty());
@@ -68,8 +78,9 @@ TEST_F(SqlExport, WritesEveryRowFromAnyRowAndLeavesTheQueryOnItsFirst) {
   facade->Send("_lDropTable", {false});
   facade->Start();
   EXPECT_EQ(ReadFile(path),
+            kSessionLine +
             "INSERT INTO item (`label`,`id`) VALUES ('Box',1);\r\n"
-            "INSERT INTO item (`label`,`id`) VALUES ('it\\'s',2);\r\n"
+            "INSERT INTO item (`label`,`id`) VALUES ('it''s',2);\r\n"
             "INSERT INTO item (`label`,`id`) VALUES ('',3);\r\n");
   EXPECT_EQ(q->RecNo(), 1);
   EXPECT_FALSE(q->Eof());
@@ -101,49 +112,83 @@ TEST_F(SqlExport, TheCallbacksGetTheExporterTheRowsWrittenAndNothing) {
   facade->Start();
   EXPECT_EQ(calls, (std::vector<std::string>{"start", "row 1", "row 2", "row 3", "end"}));
   EXPECT_EQ(ReadFile(path),
-            "INSERT INTO item (`id`) VALUES (1);\r\n-- row\r\nINSERT INTO item (`id`) VALUES (2);\r\n-- row\r\n"
+            kSessionLine + "INSERT INTO item (`id`) VALUES (1);\r\n-- row\r\nINSERT INTO item (`id`) VALUES (2);\r\n-- row\r\n"
             "INSERT INTO item (`id`) VALUES (3);\r\n-- row\r\n");
 }
 
-TEST_F(SqlExport, TheEditedCurrentRowIsWrittenAsTheUserWroteIt) {
+TEST_F(SqlExport, AnUnsavedEditOrABlankRowIsNeverWritten) {
+  const std::string stored = Sql("SELECT id, HEX(label), price, made, seen FROM item ORDER BY id");
   q->GoTo(2);
   q->FieldPut("label", "O'Neil\\x");
   q->FieldPut("price", Value(Number::Real(3.25, 2)));
   q->FieldPut("made", Value(Date::FromYmd(2024, 2, 29)));
   q->Export(6, path)->Start();
-  const std::string db = Replay(ReadFile(path));
-  EXPECT_EQ(RunSql(TestServer(), Account::Test, db,
-                   "SELECT id, HEX(label), price, made, seen IS NULL FROM item ORDER BY id"),
-            "1\t426F78\t12.50\t2011-02-19\t0\n2\t" "4F274E65696C5C78" "\t3.25\t2024-02-29\t1\n3\t\t0.00\t2000-01-01\t1");
+  EXPECT_EQ(RunSql(TestServer(), Account::Test, Replay(ReadFile(path)),
+                   "SELECT id, HEX(label), price, made, seen FROM item ORDER BY id"),
+            stored);
+  q->GoTo(2);
+  const auto blank = q->GetBlankRow();
+  blank->Send("_label", {"blank"});
+  q->FieldPut("id", 99);
+  q->Export(6, path)->Start();
+  EXPECT_EQ(ReadFile(path).find("blank"), std::string::npos);
+  EXPECT_EQ(RunSql(TestServer(), Account::Test, Replay(ReadFile(path)),
+                   "SELECT id, HEX(label), price, made, seen FROM item ORDER BY id"),
+            stored);
+  EXPECT_TRUE(TakeCodes().empty());
 }
 
-TEST_F(SqlExport, TheScriptReplaysIntoAnIdenticalTable) {
-  Sql("CREATE TABLE kinds (id INT PRIMARY KEY, name VARCHAR(20), note TEXT, bin BLOB, vb VARBINARY(8),"
+TEST_F(SqlExport, TheScriptReplaysIntoAnIdenticalTableFromEverySession) {
+  Sql("CREATE TABLE kinds (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(40), note TEXT, bin BLOB, vb VARBINARY(8),"
       " dec30 DECIMAL(30,10), dbl DOUBLE, big BIGINT UNSIGNED, neg BIGINT, flag TINYINT(1), bits BIT(8),"
-      " day DATE, moment DATETIME(6), stamp TIMESTAMP NULL, en ENUM('a','b c'), js JSON, yr YEAR)");
-  Sql("INSERT INTO kinds VALUES"
-      " (1, 'plain', 'it''s \"quoted\"\\\\ back', X'00FF0A0D5C27', X'', 12345678901234567890.0123456789,"
+      " day DATE, moment DATETIME(6), stamp TIMESTAMP NULL, en ENUM('a','b c'), js JSON, yr YEAR, z DATE)");
+  Sql("SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_AUTO_VALUE_ON_ZERO');"
+      "INSERT INTO kinds VALUES"
+      " (0, 'zero id', 'it''s \"quoted\"\\\\ back', X'00FF0A0D5C27', X'', 12345678901234567890.0123456789,"
       "  0.1e0 + 0.2e0, 18446744073709551615, -9223372036854775808, 1, b'10100101', '2011-02-19',"
-      "  '2011-02-19 10:30:00.123456', '2011-02-19 10:30:00', 'b c', '{\"k\": [1, \"v\"]}', 2024),"
+      "  '2011-02-19 10:30:00.123456', '2011-02-19 10:30:00', 'b c', '{\"k\": [1, \"v\"]}', 2024, '0000-00-00'),"
       " (2, '', '', '', NULL, -0.0000000001, 1e300, 0, 0, 0, b'0', '1000-01-01', '9999-12-31 23:59:59', NULL,"
-      "  'a', NULL, NULL),"
-      " (3, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),"
-      " (4, 'line1\\r\\nline2', '😀 ünï ✓', X'80', 'a;b', 0, 2.2250738585072014e-308, 1, 1, -5, b'11111111',"
-      "  '2000-02-29', '2000-02-29 00:00:00', '2037-12-31 23:59:59', 'a', '[]', 1901)");
-  auto kinds = Open("SELECT * FROM kinds");
-  const std::string script = PathOf("kinds.sql");
-  kinds->Export(6, script)->Start();
-  kinds->End();
-  EXPECT_TRUE(TakeCodes().empty());
-  const std::string db = Replay(ReadFile(script));
-
+      "  'a', NULL, NULL, NULL),"
+      " (3, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),"
+      " (4, 'line1\\r\\nline2 \\\\ 汉字 ü', '縗'' OR 1=1 -- \\\\', X'80', 'a;b', 0, 2.2250738585072014e-308, 1, 1, -5,"
+      "  b'11111111', '2000-02-29', '2000-02-29 00:00:00', '2037-12-31 23:59:59', 'a', '[]', 1901, '2000-01-01'),"
+      " (5, '😀 ünï ✓', 'nul\\0byte and ctrl-z \\Z', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,"
+      "  NULL, NULL, NULL, NULL)");
   const std::string compare =
       "SELECT id, HEX(name), name IS NULL, HEX(note), note IS NULL, HEX(bin), bin IS NULL, HEX(vb), vb IS NULL,"
-      " dec30, dbl, big, neg, flag, HEX(bits), day, moment, stamp, en, js, yr FROM kinds ORDER BY id";
-  const std::string original = Sql(compare);
-  EXPECT_EQ(RunSql(TestServer(), Account::Test, db, compare), original);
-  EXPECT_EQ(RunSql(TestServer(), Account::Test, db, "SHOW CREATE TABLE kinds"), Sql("SHOW CREATE TABLE kinds"));
-  EXPECT_NE(original.find("\t1\tNULL\t1\t"), std::string::npos) << "NULLs are part of the comparison";
+      " dec30, dbl, big, neg, flag, HEX(bits), day, moment, stamp, en, js, yr, z FROM kinds";
+  for (const std::string& session : kExportSessions) {
+    SCOPED_TRACE(session);
+    // A GBK connection receives "?" for the characters GBK lacks (row 5): that row is not
+    // what the table holds there, so it is left out.
+    const std::string rows = session == "SET NAMES gbk" ? " WHERE id <> 5" : "";
+    ASSERT_TRUE(srv->SqlQuery(session));
+    auto kinds = Open(("SELECT * FROM kinds" + rows).c_str());
+    const std::string script = PathOf("kinds.sql");
+    kinds->Export(6, script)->Start();
+    kinds->End();
+    EXPECT_TRUE(TakeCodes().empty());
+    const std::string db = Replay(ReadFile(script));
+    const std::string original = Sql(compare + rows + " ORDER BY id");
+    EXPECT_EQ(RunSql(TestServer(), Account::Test, db, compare + " ORDER BY id"), original);
+    EXPECT_EQ(RunSql(TestServer(), Account::Test, db, "SHOW CREATE TABLE kinds"), Sql("SHOW CREATE TABLE kinds"));
+    EXPECT_NE(original.find("\t1\tNULL\t1\t"), std::string::npos) << "NULLs are part of the comparison";
+    EXPECT_EQ(original.rfind("0\t", 0), 0u) << "the AUTO_INCREMENT id 0 is part of the comparison";
+    ASSERT_TRUE(srv->SqlQuery("SET NAMES utf8mb4"));
+    ASSERT_TRUE(srv->SqlQuery("SET SESSION sql_mode = DEFAULT"));
+  }
+}
+
+TEST_F(SqlExport, ColumnsAndTableAreWrittenUnderTheirOwnNames) {
+  Sql("CREATE TABLE pair (id INT PRIMARY KEY, a VARCHAR(5), b VARCHAR(5)); INSERT INTO pair VALUES (1, 'a1', 'b1')");
+  auto swapped = Open("SELECT id, b AS a, a AS b FROM pair AS p");
+  swapped->Export(6, path)->Start();
+  swapped->End();
+  const std::string script = ReadFile(path);
+  EXPECT_NE(script.find("DROP TABLE IF EXISTS pair;\r\n"), std::string::npos) << script;
+  EXPECT_NE(script.find("INSERT INTO pair (`id`,`b`,`a`) VALUES (1,'b1','a1');\r\n"), std::string::npos) << script;
+  EXPECT_EQ(RunSql(TestServer(), Account::Test, Replay(script), "SELECT id, a, b FROM pair"), "1\ta1\tb1");
+  EXPECT_TRUE(TakeCodes().empty());
 }
 
 TEST_F(SqlExport, AQueryOverMoreThanOneTableReports9033AndWritesNothing) {
@@ -181,12 +226,13 @@ TEST_F(SqlExport, AFileThatCannotBeErasedReports9034AndStaysAsItWas) {
 }
 
 TEST_F(SqlExport, ATableTheServerCannotDescribeEndsTheExportBeforeTheFile) {
-  auto aliased = Open("SELECT id FROM item AS i");
+  Sql("CREATE TABLE other (id INT)");
+  auto joined = Open("SELECT item.id FROM item JOIN other ON item.id = other.id");
   WriteFile(path, "old");
-  aliased->Export(6, path)->Start();
-  EXPECT_EQ(TakeCodes(), std::vector<int>{1146}) << "SHOW CREATE TABLE of 'item AS i' failed";
+  joined->Export(6, path)->Start();
+  EXPECT_EQ(TakeCodes(), std::vector<int>{1064}) << "SHOW CREATE TABLE of the JOIN failed";
   EXPECT_EQ(ReadFile(path), "old");
-  aliased->End();
+  joined->End();
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kestrel/binding.hpp"
 #include "kestrel/error_codes.hpp"
 #include "kestrel/library_settings.hpp"
+#include "kestrel/text.hpp"
 #include "kestrel/tkestrow.hpp"
 #include "query_fixture.hpp"
 #include "server/statement_observer.hpp"
@@ -15,13 +17,32 @@
 namespace kestrel::testing {
 namespace {
 
+// The session settings that change how texts travel: none, NO_BACKSLASH_ESCAPES, GBK.
+const std::vector<std::string> kSessions = {
+    "DO 1", "SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')", "SET NAMES gbk"};
+
 class Editing : public QueryTest {
  protected:
   // Records the statements sent while it lives.
   struct Sent {
     std::vector<std::string> statements;
     detail::ScopedStatementObserver observer{[this](std::string_view sql) { statements.emplace_back(sql); }};
+    // The INSERT, UPDATE and DELETE statements among them.
+    std::vector<std::string> Writes() const {
+      std::vector<std::string> writes;
+      for (const std::string& sql : statements) {
+        if (sql.rfind("INSERT", 0) == 0 || sql.rfind("UPDATE", 0) == 0 || sql.rfind("DELETE", 0) == 0)
+          writes.push_back(sql);
+      }
+      return writes;
+    }
   };
+
+  // The id of `server`'s connection.
+  std::string ConnectionId(TKestrelSrv& server) {
+    EXPECT_TRUE(server.SqlQuery("SELECT CONNECTION_ID()"));
+    return MYSQLFETCHROW(MYSQLSTORERESULT(server.hMysql))[1].AsText();
+  }
 };
 
 TEST_F(Editing, AnUpdateSendsOnlyTheChangedColumnAndLeavesTheOthersAsStored) {
@@ -116,8 +137,18 @@ TEST_F(Editing, AFailedInsertChangesNoOtherRowOnTheNextSave) {
   q->FieldPut("name", "dup");
   EXPECT_EQ(q->Save(), Value(false));
   EXPECT_EQ(TakeCodes(), std::vector<int>{1062});
-  EXPECT_EQ(q->Save(), Value(false));  // the blank row is no stored row: nothing to update
+  EXPECT_TRUE(q->lAppend) << "a failed insert stays an insert";
+  {
+    Sent sent;
+    EXPECT_EQ(q->Save(), Value(false));
+    EXPECT_EQ(sent.Writes(), std::vector<std::string>{"INSERT INTO t SET `id`=1,`name`='dup'"});
+  }
+  EXPECT_EQ(TakeCodes(), std::vector<int>{1062});
   EXPECT_EQ(Sql("SELECT id, name FROM t"), "1\tone");
+  q->FieldPut("id", 2);
+  EXPECT_EQ(q->Save(), Value(true));
+  EXPECT_FALSE(q->lAppend);
+  EXPECT_EQ(Sql("SELECT id, name FROM t ORDER BY id"), "1\tone\n2\tdup");
 }
 
 TEST_F(Editing, ASaveWhoseConnectionWasKilledFails) {
@@ -168,7 +199,7 @@ TEST_F(Editing, AQueryOverTwoTablesIsRefused) {
   EXPECT_TRUE(q->Save().IsNil());
   EXPECT_FALSE(q->Delete());
   EXPECT_FALSE(q->Zap());
-  EXPECT_EQ(TakeCodes(), (std::vector<int>{kErrBlankRowTables, kErrSaveTables, kErrDeleteTables, kErrDeleteTables}));
+  EXPECT_EQ(TakeCodes(), (std::vector<int>{kErrNotOneTable, kErrSaveTables, kErrDeleteTables, kErrDeleteTables}));
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM a"), "1");
 }
 
@@ -201,6 +232,252 @@ TEST_F(Editing, HostileTextsComeBackByteForByteUnderEverySession) {
   }
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM t"), std::to_string(id));
   EXPECT_TRUE(errors.empty());
+}
+
+// ---- The loaded row, or nothing ----------------------------------------------------------
+
+TEST_F(Editing, APartOfAKeyIsNoIdentityAndNothingIsSent) {
+  Sql("CREATE TABLE t (a INT, b INT, v VARCHAR(10), PRIMARY KEY (a, b)); INSERT INTO t VALUES (1, 1, 'x'), (1, 2, 'y')");
+  const auto q = Open("SELECT a, v FROM t ORDER BY b DESC");  // row 1 is (1, 2)
+  EXPECT_EQ(q->MakePrimaryKeyWhere(), "");
+  q->FieldPut("v", "z");
+  {
+    Sent sent;
+    EXPECT_EQ(q->Save(), Value(false));
+    EXPECT_FALSE(q->Delete());
+    EXPECT_TRUE(sent.Writes().empty()) << sent.Writes()[0];
+  }
+  EXPECT_EQ(TakeCodes(), (std::vector<int>{kErrNoRowIdentity, kErrNoRowIdentity}));
+  EXPECT_EQ(Sql("SELECT a, b, v FROM t ORDER BY b"), "1\t1\tx\n1\t2\ty");
+  EXPECT_EQ(RTrim(q->FieldGet("v").AsText()), "z") << "the refused edit stays";
+
+  const auto whole = Open("SELECT * FROM t ORDER BY b DESC");
+  EXPECT_EQ(whole->MakePrimaryKeyWhere(), "`a` = 1 AND `b` = 2");
+  whole->FieldPut("v", "z");
+  EXPECT_EQ(whole->Save(), Value(true));
+  EXPECT_EQ(Sql("SELECT a, b, v FROM t ORDER BY b"), "1\t1\tx\n1\t2\tz");
+  EXPECT_TRUE(whole->Delete());
+  EXPECT_EQ(Sql("SELECT a, b, v FROM t ORDER BY b"), "1\t1\tx");
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Editing, AnAliasedColumnIsWrittenUnderTheTablesOwnName) {
+  Sql("CREATE TABLE t (id INT PRIMARY KEY, a VARCHAR(10), b VARCHAR(10)); INSERT INTO t VALUES (1, 'a1', 'b1')");
+  const auto q = Open("SELECT id AS k, a AS b, b AS a, CONCAT(a, b) AS both_ FROM t");
+  EXPECT_EQ(q->MakePrimaryKeyWhere(), "`id` = 1");
+  q->FieldPut("b", "new a");
+  q->FieldPut("both_", "computed");  // never written
+  {
+    Sent sent;
+    EXPECT_EQ(q->Save(), Value(true));
+    EXPECT_EQ(sent.Writes(), std::vector<std::string>{"UPDATE t SET `a`='new a' WHERE `id` = 1"});
+  }
+  EXPECT_EQ(Sql("SELECT a, b FROM t"), "new a\tb1");
+  q->GetBlankRow(false);
+  q->FieldPut("k", 2);
+  q->FieldPut("a", "b2");
+  EXPECT_EQ(q->Save(), Value(true));
+  EXPECT_EQ(Sql("SELECT id, a, b FROM t ORDER BY id"), "1\tnew a\tb1\n2\tNULL\tb2");
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Editing, WithoutAKeyTextsMatchInTheCharacterSetTheyWereReadIn) {
+  for (const std::string& session : kSessions) {
+    SCOPED_TRACE(session);
+    Sql("DROP TABLE IF EXISTS t; CREATE TABLE t (name VARCHAR(10) CHARACTER SET latin1, u VARCHAR(10) CHARACTER SET utf8mb4,"
+        " n INT); INSERT INTO t VALUES ('Zoë', '😀 ü', 1), ('Zoe', 'x', 2), ('ZOË', '😀 ü', 3)");
+    ASSERT_TRUE(srv->SqlQuery(session));
+    const auto q = Open("SELECT * FROM t ORDER BY n");
+    EXPECT_EQ(q->MakePrimaryKeyWhere(), "");
+    q->FieldPut("n", 10);
+    EXPECT_EQ(q->Save(), Value(true));
+    EXPECT_EQ(Sql("SELECT n FROM t ORDER BY n"), "2\n3\n10");
+    ASSERT_EQ(q->GoTo(3), 3);
+    EXPECT_EQ(q->FieldGet("n"), Value(10));
+    EXPECT_TRUE(q->Delete());
+    EXPECT_EQ(Sql("SELECT name, u, n FROM t ORDER BY n"), "Zoe\tx\t2\nZOË\t😀 ü\t3");
+    q->End();
+    ASSERT_TRUE(srv->SqlQuery("SET NAMES utf8mb4"));
+    ASSERT_TRUE(srv->SqlQuery("SET SESSION sql_mode = DEFAULT"));
+  }
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Editing, ANotNullUniqueColumnIsTheKeyWhateverFlagTheServerGives) {
+  Sql("CREATE TABLE t (id INT NOT NULL UNIQUE, v VARCHAR(10)); INSERT INTO t VALUES (1, 'a'), (2, 'b')");
+  const auto q = Open("SELECT * FROM t ORDER BY id");
+  EXPECT_EQ(q->MakePrimaryKeyWhere(), "`id` = 1");
+  q->FieldPut("v", "z");
+  Sent sent;
+  EXPECT_EQ(q->Save(), Value(true));
+  EXPECT_EQ(sent.Writes(), std::vector<std::string>{"UPDATE t SET `v`='z' WHERE `id` = 1"});
+  EXPECT_EQ(Sql("SELECT id, v FROM t ORDER BY id"), "1\tz\n2\tb");
+}
+
+TEST_F(Editing, AFloatingPointKeyMatchesByTheTextTheServerSent) {
+  Sql("CREATE TABLE f (k FLOAT PRIMARY KEY, v INT); INSERT INTO f VALUES (3.14159, 1), (0.1, 2), (1/3, 3);"
+      "CREATE TABLE d (k DOUBLE PRIMARY KEY, v INT); INSERT INTO d VALUES (0.1e0 + 0.2e0, 1), (1e300, 2), (-0.0000001, 3)");
+  for (const std::string table : {"f", "d"}) {
+    SCOPED_TRACE(table);
+    const auto q = Open(("SELECT * FROM " + table + " ORDER BY k").c_str());
+    for (std::int64_t row = 1; row <= 3; ++row) {
+      ASSERT_EQ(q->GoTo(row), row);
+      q->FieldPut("v", row * 10);
+      EXPECT_EQ(q->Save(), Value(true));
+    }
+    EXPECT_EQ(Sql("SELECT v FROM " + table + " ORDER BY v"), "10\n20\n30");
+    ASSERT_EQ(q->GoTo(2), 2);
+    EXPECT_TRUE(q->Delete());
+    EXPECT_EQ(Sql("SELECT v FROM " + table + " ORDER BY v"), "10\n30");
+    q->End();
+  }
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Editing, ATableWithAnAliasIsWrittenUnderItsOwnName) {
+  Sql("CREATE TABLE t (id INT PRIMARY KEY, v VARCHAR(10)); INSERT INTO t VALUES (1, 'a'), (2, 'b'), (3, 'c');"
+      "CREATE TABLE k (a INT, b VARCHAR(10)); INSERT INTO k VALUES (1, 'x'), (1, 'y')");
+  // Each statement and the table's name as its FROM entry gives it.
+  const std::vector<std::pair<std::string, std::string>> statements = {
+      {"SELECT * FROM t x WHERE x.id = 1", "t"},
+      {"SELECT x.* FROM t AS x WHERE x.id = 2", "t"},
+      {"SELECT * FROM `t` `x` WHERE x.id = 3", "`t`"}};
+  for (const auto& [statement, name] : statements) {
+    SCOPED_TRACE(statement);
+    const auto q = Open(statement.c_str());
+    EXPECT_EQ(q->MakePrimaryKeyWhere().rfind("`id` = ", 0), 0u);
+    q->FieldPut("v", "z");
+    Sent sent;
+    EXPECT_EQ(q->Save(), Value(true));
+    EXPECT_TRUE(q->Delete());
+    ASSERT_EQ(sent.Writes().size(), 2u);
+    EXPECT_EQ(sent.Writes()[0].rfind("UPDATE " + name + " SET `v`='z' WHERE `id` = ", 0), 0u) << sent.Writes()[0];
+    EXPECT_EQ(sent.Writes()[1].rfind("DELETE FROM " + name + " WHERE `id` = ", 0), 0u) << sent.Writes()[1];
+    q->End();
+  }
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM t"), "0");
+  const auto keyless = Open("SELECT b, a FROM k AS kk WHERE kk.b = 'y'");
+  keyless->FieldPut("a", 5);
+  EXPECT_EQ(keyless->Save(), Value(true));
+  EXPECT_EQ(Sql("SELECT a, b FROM k ORDER BY b"), "1\tx\n5\ty");
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Editing, ARowDeletedOrChangedElsewhereIsReportedAndTheEditKept) {
+  Sql("CREATE TABLE t (id INT PRIMARY KEY, name VARCHAR(10)); INSERT INTO t VALUES (1, 'one'), (2, 'two');"
+      "CREATE TABLE n (a INT, b VARCHAR(10)); INSERT INTO n VALUES (1, 'x')");
+  K_SETPADRIGHT(false);
+  const auto q = Open("SELECT * FROM t ORDER BY id");
+  Sql("DELETE FROM t WHERE id = 1");
+  q->FieldPut("name", "uno");
+  EXPECT_EQ(q->Save(), Value(false));
+  EXPECT_EQ(TakeCodes(), std::vector<int>{kErrRowNotFound});
+  EXPECT_EQ(q->FieldGet("name"), Value("uno"));
+  EXPECT_FALSE(q->Delete());
+  EXPECT_EQ(TakeCodes(), std::vector<int>{kErrRowNotFound});
+  EXPECT_EQ(Sql("SELECT id, name FROM t"), "2\ttwo");
+
+  // A row that another connection already gave the same value still matches.
+  ASSERT_EQ(q->GoTo(2), 2);
+  Sql("UPDATE t SET name = 'zwei' WHERE id = 2");
+  q->FieldPut("name", "zwei");
+  EXPECT_EQ(q->Save(), Value(true));
+
+  // Without a key, a row whose values changed is no longer the loaded row.
+  const auto keyless = Open("SELECT * FROM n");
+  Sql("UPDATE n SET b = 'changed'");
+  keyless->FieldPut("a", 7);
+  EXPECT_EQ(keyless->Save(), Value(false));
+  EXPECT_FALSE(keyless->Delete());
+  EXPECT_EQ(TakeCodes(), (std::vector<int>{kErrRowNotFound, kErrRowNotFound}));
+  EXPECT_EQ(Sql("SELECT a, b FROM n"), "1\tchanged");
+}
+
+TEST_F(Editing, AnEditLostWithItsConnectionIsSentByTheNextSave) {
+  Sql("CREATE TABLE t (id INT PRIMARY KEY, name VARCHAR(10)); INSERT INTO t VALUES (1, 'one'), (2, 'two')");
+  K_SETPADRIGHT(false);
+  srv->lReConnect = true;
+  for (const bool withRowObject : {false, true}) {
+    SCOPED_TRACE(withRowObject);
+    const auto q = Open("SELECT * FROM t ORDER BY id");
+    ASSERT_EQ(q->GoTo(2), 2);
+    if (withRowObject) {
+      q->GetRowObj()->Send("_name", {"row object"});
+      q->GoTo(1);  // the row object's row is saved, wherever the query stands
+    } else {
+      q->FieldPut("name", "edited");
+    }
+    const std::string edit = withRowObject ? "row object" : "edited";
+    SqlRoot("KILL " + ConnectionId(*srv));
+    EXPECT_EQ(q->Save(), Value(false));
+    EXPECT_TRUE(TakeCodes().empty()) << "a replaced connection is not reported";
+    EXPECT_EQ(Sql("SELECT name FROM t WHERE id = 2"), withRowObject ? "edited" : "two");
+    EXPECT_EQ(q->FieldGet("name"), Value(edit)) << "the reconnect's refresh did not take the edit";
+    EXPECT_EQ(q->Save(), Value(true));
+    EXPECT_EQ(Sql("SELECT name FROM t ORDER BY id"), "one\n" + edit);
+    q->End();
+  }
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Editing, MemoAndBinaryBytesAreWrittenExactlyAndAnEmptyTextIsNoNull) {
+  Sql("CREATE TABLE t (id INT PRIMARY KEY, m TEXT, bl BLOB, vb VARBINARY(20), c VARCHAR(10), nn VARCHAR(10) NOT NULL)");
+  int id = 0;
+  for (const std::string& session : kSessions) {
+    SCOPED_TRACE(session);
+    ++id;
+    Sql("INSERT INTO t VALUES (" + std::to_string(id) + ", 'old', 'old', 'old', 'old', 'old')");
+    ASSERT_TRUE(srv->SqlQuery(session));
+    const auto q = Open(("SELECT * FROM t WHERE id = " + std::to_string(id)).c_str());
+    q->FieldPut("m", "  indented memo  ");
+    q->FieldPut("bl", " blob \t ");
+    q->FieldPut("vb", "ends in blanks  ");
+    q->FieldPut("c", "");
+    q->FieldPut("nn", "  ");
+    EXPECT_EQ(q->FieldGet("m"), Value("  indented memo  "));
+    EXPECT_EQ(q->Save(), Value(true));
+    EXPECT_EQ(Sql("SELECT HEX(m), HEX(bl), HEX(vb), c IS NULL, HEX(c), nn IS NULL, HEX(nn) FROM t WHERE id = " +
+                  std::to_string(id)),
+              "2020696E64656E746564206D656D6F2020\t20626C6F62200920\t656E647320696E20626C616E6B732020\t0\t\t0\t");
+    q->End();
+    ASSERT_TRUE(srv->SqlQuery("SET NAMES utf8mb4"));
+    ASSERT_TRUE(srv->SqlQuery("SET SESSION sql_mode = DEFAULT"));
+  }
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Editing, AJoinOrADerivedTableIsRefusedAndNothingSent) {
+  Sql("CREATE TABLE a (id INT PRIMARY KEY, v VARCHAR(10)); CREATE TABLE b (id INT PRIMARY KEY, w VARCHAR(10));"
+      "INSERT INTO a VALUES (1, 'a1'); INSERT INTO b VALUES (1, 'b1')");
+  for (const std::string statement : {"SELECT a.id, a.v, b.w FROM a JOIN b ON a.id = b.id",
+                                      "SELECT v, w FROM a INNER JOIN b USING (id)",
+                                      "SELECT * FROM (SELECT * FROM a) d"}) {
+    SCOPED_TRACE(statement);
+    const auto q = Open(statement.c_str());
+    EXPECT_TRUE(q->IsSingleTable());
+    q->FieldPut("v", "z");
+    Sent sent;
+    EXPECT_TRUE(q->Save().IsNil());
+    EXPECT_FALSE(q->Delete());
+    EXPECT_FALSE(q->Zap());
+    EXPECT_TRUE(sent.Writes().empty()) << sent.Writes()[0];
+    EXPECT_EQ(TakeCodes(), (std::vector<int>{kErrNotOneTable, kErrNotOneTable, kErrNotOneTable}));
+    EXPECT_EQ(q->MakePrimaryKeyWhere(), "");
+    q->End();
+  }
+  EXPECT_EQ(Sql("SELECT * FROM a; SELECT * FROM b"), "1\ta1\n1\tb1");
+}
+
+TEST_F(Editing, AStatementTheServerRefusesFailsAndIsReported) {
+  Sql("CREATE TABLE t (id INT PRIMARY KEY, n INT UNSIGNED); INSERT INTO t VALUES (1, 1)");
+  const auto q = Open("SELECT * FROM t");
+  q->FieldPut("n", -1);  // out of range in strict mode
+  EXPECT_EQ(q->Save(), Value(false));
+  EXPECT_EQ(TakeCodes(), std::vector<int>{1264});
+  EXPECT_EQ(q->FieldGet("n"), Value(-1));
+  Sql("DROP TABLE t");
+  EXPECT_FALSE(q->Delete());
+  EXPECT_EQ(TakeCodes(), std::vector<int>{1146});
 }
 
 }  // namespace

@@ -90,6 +90,9 @@ const RebuildCase kRebuildCases[] = {
      "O.Name HAVING COUNT(P.Id) > 0 ORDER BY P.Kind DESC"},
     {"CommentWithAnApostrophe", "SELECT H.id /* it's */ + H.grp AS s FROM people H ORDER BY s, H.id"},
     {"EndingSemicolon", "SELECT id FROM people WHERE id > 4;"},
+    // The server takes "--" and a control character as a comment, so no WHERE stands here.
+    {"DashesAndAControlCharacter", "SELECT id FROM people --\x01 WHERE id = 2"},
+    {"DashesAndDelete", "SELECT id FROM people ORDER BY id --\x7f DESC"},
     {"NoSelect", "SHOW TABLES"},
 };
 

@@ -150,5 +150,61 @@ TEST_F(RowReadingTest, TheBuffersKeepThePaddingOfTheRead) {
   ExpectSameHash(row, padded.row, "hRow");
 }
 
+// Field values and the fetched row share their bytes with the query's own, and keep them
+// when the query reads another row into its buffers.
+TEST_F(RowReadingTest, TextsReadKeepTheirBytesWhenTheRowIsRewritten) {
+  const Snapshot first = Reference(1);
+  auto q = Open(kSelect);
+  const Value memo = q->FieldGet(8);
+  EXPECT_EQ(q->FieldGet(8).AsText().data(), memo.AsText().data()) << "a field read copies no text";
+  const Value name = q->FieldGet("c");
+  const Value fetchedName = q->aRowOriginal.AsArray()[2];
+  const Value heldMemo = q->hRow.Get("_m");
+  q->Skip(2);
+  q->Skip(-2);
+  q->Skip();
+  ASSERT_EQ(q->RecNo(), 2);
+  EXPECT_EQ(memo, Value("memo one"));
+  EXPECT_EQ(name, first.byName[1]);
+  EXPECT_EQ(fetchedName, Value("first"));
+  EXPECT_EQ(heldMemo, Value("memo one"));
+  EXPECT_EQ(q->FieldGet(8), Value(""));
+}
+
+// A fetched row handed out before anything read it keeps its row through every way the
+// query lets go of it: a move, a reload, the query's End and its server's End.
+TEST_F(RowReadingTest, AFetchedRowHandedOutKeepsItsRow) {
+  const Snapshot first = Reference(1);
+  const Snapshot third = Reference(3);
+  struct Case {
+    const char* name;
+    std::function<void(TKestrelQry&)> letGo;
+  };
+  const std::vector<Case> cases = {
+      {"a move", [](TKestrelQry& q) { q.Skip(); }},
+      {"a read of the same row", [](TKestrelQry& q) { q.Skip(0); }},
+      {"a reload", [](TKestrelQry& q) { q.LoadQuery(); }},
+      {"a refresh on another statement", [](TKestrelQry& q) { q.cQuery = "SELECT 1 AS one", q.LoadQuery(); }},
+      {"the query's End", [](TKestrelQry& q) { q.End(); }},
+      {"the server's End", [](TKestrelQry& q) { q.oServer->End(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto server = Connect();
+    auto q = TKestrelQry::New(kSelect, server);
+    const Value atFirst = q->aRowOriginal;
+    q->GoTo(3);
+    const Value atThird = q->aRowOriginal;
+    c.letGo(*q);
+    q.reset();
+    server.reset();
+    for (std::size_t i = 1; i <= first.original.Len(); ++i) {
+      EXPECT_EQ(atFirst.AsArray()[i], first.original[i]) << i;
+      EXPECT_EQ(atThird.AsArray()[i], third.original[i]) << i;
+    }
+  }
+  EXPECT_TRUE(TakeCodes().empty());
+}
+
 }  // namespace
 }  // namespace kestrel::testing

@@ -95,6 +95,9 @@ const SplitCase kCases[] = {
      "", "t.desc DESC", ""},
     {"EndingSemicolonLeftOut", "SELECT * FROM t WHERE a = ';' ; -- done", {"*"}, {"t"}, "a = ';'", "", "", "", ""},
     {"RollUpStaysInGroup", "SELECT k FROM t GROUP BY k WITH ROLLUP", {"k"}, {"t"}, "", "k WITH ROLLUP", "", "", ""},
+    {"DashesAndAControlCharacterAreAComment", "SELECT a FROM t WHERE b = 1 --\x01 ORDER BY c\nLIMIT 2", {"a"},
+     {"t"}, "b = 1", "", "", "", "2"},
+    {"DashesGluedToAWordAreNoComment", "SELECT a--b FROM t", {"a--b"}, {"t"}, "", "", "", "", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Statements, SplitterTable, ::testing::ValuesIn(kCases),
@@ -137,6 +140,10 @@ TEST(Splitter, RefusesWhatIsNotOneSelect) {
       "SELECT * FROM t WHERE a = 1 ORDER BY a WHERE b = 2",
       "SELECT * FROM t LIMIT 2 ORDER BY a",
       "SHOW TABLES",
+      // Clauses ending in "--", which the rebuild's blank would turn into a comment.
+      "SELECT a--/**/ FROM t",
+      "SELECT a FROM t WHERE b--#c\nORDER BY a",
+      "SELECT a----",
       "UPDATE t SET a = 1 WHERE b = 2",
       "",
   };

@@ -111,5 +111,51 @@ TEST(Array, BuildsFromItems) {
   EXPECT_TRUE(listed[1].IsNil());
 }
 
+TEST(Array, DeferredElementsAreFilledAtTheFirstAccess) {
+  struct Counter : Array::Filler {
+    int calls = 0;
+    void Fill(Array& array) override {
+      ++calls;
+      array[1] = calls;
+    }
+  };
+  struct Case {
+    const char* name;
+    bool (*access)(const Array&);  // true when it reads the filled element
+  };
+  const Case cases[] = {
+      {"index", [](const Array& a) { return a[1] == Value(1); }},
+      {"At", [](const Array& a) { return a.At(1) == Value(1); }},
+      {"iteration", [](const Array& a) { return *a.begin() == Value(1); }},
+      {"items", [](const Array& a) { return a.items().front() == Value(1); }},
+      {"Clone", [](const Array& a) { return a.Clone()[1] == Value(1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Array a = Array::OfLength(2);
+    Counter counter;
+    a.Defer(&counter);
+    const Array copy = a;
+    EXPECT_EQ(copy.Len(), 2u);
+    EXPECT_EQ(counter.calls, 0) << "the length alone fills nothing";
+    EXPECT_TRUE(c.access(copy)) << "a copy sees the fill";
+    EXPECT_FALSE(a.Deferred());
+    EXPECT_EQ(a[1], Value(1));
+    EXPECT_EQ(counter.calls, 1);
+  }
+  Array a = Array::OfLength(1);
+  Counter counter;
+  a.Defer(&counter);
+  a.Append(5);
+  EXPECT_EQ(a[1], Value(1)) << "a write fills first";
+  EXPECT_EQ(a.Len(), 2u);
+  a.Defer(&counter);
+  a.Cancel();
+  EXPECT_EQ(a[1], Value(1));
+  a.Defer(&counter);
+  a.Resolve();
+  EXPECT_EQ(counter.calls, 2);
+}
+
 }  // namespace
 }  // namespace kestrel

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -322,6 +323,69 @@ TEST(Number, ClampsWidthAndDecimals) {
   EXPECT_EQ(Number::Real(1.0, 50, 40000).Decimals(), 31);
   EXPECT_EQ(Number::Real(1.0, -2, 40000).Width(), 32767);
   EXPECT_EQ(Number::Integer(1).WithFormat(2, 7).Width(), 7);
+}
+
+}  // namespace
+}  // namespace kestrel
+
+namespace kestrel {
+namespace {
+
+// ServerNumber reads every text exactly as Val does: the same kind, value (bit for bit),
+// decimals, width and exact text, for the server's own forms and for any other text.
+TEST(ServerNumber, GivesWhatValGives) {
+  const char* const texts[] = {
+      // integers as INT, BIGINT, ZEROFILL and BIGINT UNSIGNED columns send them
+      "0", "-0", "7", "-42", "0042", "2147483647", "-2147483648", "123456789012345678", "-123456789012345678",
+      "1234567890123456789", "9223372036854775807", "-9223372036854775808", "9223372036854775808",
+      "18446744073709551615",
+      // DECIMAL
+      "1.50", "-1.50", "0.000", "-0.0", "0.1", "0.125", "99999999.99", "-7.125", "1234567890.12345",
+      "12345678901.12345", "123456789012345.6", "0.000000000000001", "0.0000000000000001",
+      "12345678901234567890.0123456789", "99999999999999999999999999999999999.999999999999999999999999999999",
+      "0.0000000000000000000000000000001234",
+      // FLOAT and DOUBLE
+      "2.25", "-0.5", "3.4028234663852886e38", "1e300", "1e-300", "1.5e-7", "-2.2250738585072014e-308",
+      "1.7976931348623157e308", "5e-324", "1e20", "123456.789",
+      // texts no server sends for a number column
+      "", "-", ".", "-.", ".5", "5.", "+5", " 12", "12 ", "12abc", "1.2.3", "1e", "1e+", "--1", "abc", "0x1A"};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    const Number expected = Val(text);
+    const Number actual = ServerNumber(text);
+    ASSERT_EQ(actual.IsInteger(), expected.IsInteger());
+    if (expected.IsInteger()) {
+      EXPECT_EQ(actual.AsInt(), expected.AsInt());
+    } else {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(actual.AsDouble()), std::bit_cast<std::uint64_t>(expected.AsDouble()));
+    }
+    EXPECT_EQ(actual.Decimals(), expected.Decimals());
+    EXPECT_EQ(actual.Width(), expected.Width());
+    EXPECT_EQ(actual.ExactText(), expected.ExactText());
+  }
+}
+
+// The same over every plain number of up to 17 digits with every place of the point, so
+// that the one-pass reading is checked at each of its limits (15 and 18 digits).
+TEST(ServerNumber, GivesWhatValGivesAtEveryLengthAndPoint) {
+  const std::string digits = "98765432109876543210";
+  for (std::size_t length = 1; length <= 20; ++length) {
+    for (std::size_t point = 0; point <= length; ++point) {
+      for (const char* sign : {"", "-"}) {
+        std::string text = sign + digits.substr(0, length);
+        if (point < length) text.insert(std::string(sign).size() + point, ".");
+        SCOPED_TRACE(text);
+        const Number expected = Val(text);
+        const Number actual = ServerNumber(text);
+        ASSERT_EQ(actual.IsInteger(), expected.IsInteger());
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(actual.AsDouble()), std::bit_cast<std::uint64_t>(expected.AsDouble()));
+        EXPECT_EQ(actual.AsInt(), expected.AsInt());
+        EXPECT_EQ(actual.Decimals(), expected.Decimals());
+        EXPECT_EQ(actual.Width(), expected.Width());
+        EXPECT_EQ(actual.ExactText(), expected.ExactText());
+      }
+    }
+  }
 }
 
 }  // namespace

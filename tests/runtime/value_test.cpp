@@ -86,6 +86,36 @@ TEST(Value, TextIsWritableInPlace) {
   EXPECT_EQ(v.AsText(), "abcdef");
 }
 
+// Copies of a text share its bytes, and no write through one value reaches another.
+TEST(Value, TextCopiesShareTheirBytesAndKeepThem) {
+  const std::string longText(100, 'x');
+  Value original(longText);
+  const Value copy = original;
+  EXPECT_EQ(copy.AsText().data(), original.AsText().data()) << "a copy copies no bytes";
+  EXPECT_EQ(copy.AsSharedText().UseCount(), 2);
+
+  original.Text() += "y";
+  EXPECT_EQ(copy.AsText(), longText) << "Text() on a shared text writes a copy of its own";
+  EXPECT_EQ(original.AsText(), longText + "y");
+
+  const Value second = original;
+  original.AssignText("rewritten");
+  EXPECT_EQ(second.AsText(), longText + "y") << "a rewrite of a shared text makes a new one";
+  EXPECT_EQ(original.AsText(), "rewritten");
+
+  Value unique(longText);
+  const char* storage = unique.AsText().data();
+  unique.AssignText("short");
+  EXPECT_EQ(unique.AsText(), "short");
+  EXPECT_EQ(unique.AsText().data(), storage) << "a text of its own is rewritten in its storage";
+
+  Value number(5);
+  number.TextToOverwrite() = "now a text";
+  EXPECT_EQ(number, Value("now a text"));
+  EXPECT_EQ(Value(""), Value(std::string())) << "the empty text is one text however made";
+  EXPECT_EQ(Value("abc"), Value(std::string("ab") + "c")) << "texts compare by their bytes";
+}
+
 TEST(Value, ObjectsCastToTheirClassOnly) {
   const Value v(Thing::New());
   EXPECT_NE(v.As<Thing>(), nullptr);

@@ -71,7 +71,7 @@ TEST_F(StatementLists, EmptyListsReport9024AndSendNothing) {
   }
 }
 
-TEST_F(StatementLists, WithoutTransactionBlankElementsAreSkippedAndCrLfPairsRemoved) {
+TEST_F(StatementLists, WithoutTransactionBlankElementsAreSkippedAndLineBreaksKept) {
   Sql("CREATE TABLE t (id INT PRIMARY KEY, a INT) ENGINE=InnoDB");
   ReportRecorder recorder;
   const auto server = Connect(recorder.Callback());
@@ -81,14 +81,15 @@ TEST_F(StatementLists, WithoutTransactionBlankElementsAreSkippedAndCrLfPairsRemo
   SentStatements sent;
 
   EXPECT_TRUE(server->MultiQuery(list, false, progress.Callback()));
-  EXPECT_EQ(sent.texts, (std::vector<std::string>{"INSERT INTO t VALUES (1, 1)", "UPDATE t\nSET a = 2"}));
+  EXPECT_EQ(sent.texts, (std::vector<std::string>{"INSERT INTO t\r\n VALUES (1, 1)", "UPDATE t\nSET a = 2"}));
   EXPECT_EQ(progress.calls, (Pairs{{1, 2}, {3, 2}}));
-  EXPECT_EQ(list[1], Value("INSERT INTO t VALUES (1, 1)"));  // the caller's array is changed
-  EXPECT_EQ(list[2], Value(" \t"));
-  EXPECT_EQ(list[3], Value("UPDATE t\nSET a = 2"));  // a lone line feed stays
+  // The caller's array is not changed.
+  EXPECT_EQ(list[1], Value("INSERT INTO t\r\n VALUES (1, 1)"));
+  EXPECT_EQ(list[2], Value(" \r\n\t"));
+  EXPECT_EQ(list[3], Value("UPDATE t\nSET a = 2"));
   EXPECT_TRUE(recorder.calls.empty());
   EXPECT_EQ(Logged(id),
-            "SELECT CONNECTION_ID()\nINSERT INTO t VALUES (1, 1)\nUPDATE t\\nSET a = 2");  // no BEGIN, no COMMIT
+            "SELECT CONNECTION_ID()\nINSERT INTO t\r\\n VALUES (1, 1)\nUPDATE t\\nSET a = 2");  // no BEGIN, no COMMIT
   EXPECT_EQ(Sql("SELECT a FROM t"), "2");
 }
 
@@ -124,10 +125,9 @@ TEST_F(StatementLists, AFailingStatementRollsTheListBackAndReports9025WithIt) {
   EXPECT_EQ(errors.errors[0].subSystem, "TKESTREL");
   EXPECT_EQ(errors.errors[0].subCode, kErrStatementListFailed);
   EXPECT_EQ(errors.errors[0].description, "Internal Error INSERT INTO missing\r\n VALUES (2)");
-  EXPECT_EQ(sent.texts,
-            (std::vector<std::string>{"BEGIN", "INSERT INTO t VALUES (1)", "INSERT INTO missing VALUES (2)"}));
-  EXPECT_EQ(list[2], Value("INSERT INTO missing VALUES (2)"));
-  EXPECT_EQ(list[3], Value("INSERT INTO t\r\n VALUES (3)"));  // never reached
+  EXPECT_EQ(sent.texts, (std::vector<std::string>{"BEGIN", "INSERT INTO t\r\n VALUES (1)",
+                                                  "INSERT INTO missing\r\n VALUES (2)"}));  // the third never
+  EXPECT_EQ(list[2], Value("INSERT INTO missing\r\n VALUES (2)"));
   EXPECT_EQ(server->nInternalError, kErrStatementListFailed);
 
   // The connection is left without an open transaction.
@@ -135,23 +135,24 @@ TEST_F(StatementLists, AFailingStatementRollsTheListBackAndReports9025WithIt) {
   EXPECT_EQ(IdsSeenFromOutside("t"), "4");
 }
 
-TEST_F(StatementLists, WithABOnErrorThatReturnsAFailingStatementStillFailsTheList) {
+TEST_F(StatementLists, InATransactionABOnErrorThatReturnsLetsTheListGoOnAndCommit) {
   CreateTable("t");
   ReportRecorder recorder;
   const auto server = Connect(recorder.Callback());
+  const std::string id = ConnectionIdOf(*server);
   Progress progress;
-  EXPECT_FALSE(server->MultiQuery(
+  EXPECT_TRUE(server->MultiQuery(
       Texts({"INSERT INTO t VALUES (1)", "INSERT INTO missing VALUES (2)", "INSERT INTO t VALUES (3)"}), Value(),
       progress.Callback()));
-  EXPECT_EQ(IdsSeenFromOutside("t"), "");
-  EXPECT_EQ(progress.calls, (Pairs{{1, 2}}));
-  ASSERT_EQ(recorder.calls.size(), 2u);
-  EXPECT_EQ(recorder.calls[0].code, 1146);  // the statement's own error
+  EXPECT_EQ(IdsSeenFromOutside("t"), "1\n3");
+  EXPECT_EQ(progress.calls, (Pairs{{1, 2}, {2, 2}, {3, 2}}));
+  ASSERT_EQ(recorder.calls.size(), 1u);
+  EXPECT_EQ(recorder.calls[0].code, 1146);  // the statement's own error, and no 9025
   EXPECT_FALSE(recorder.calls[0].internal);
   EXPECT_TRUE(recorder.calls[0].extra.IsNil());
-  EXPECT_EQ(recorder.calls[1].code, kErrStatementListFailed);
-  EXPECT_TRUE(recorder.calls[1].internal);
-  EXPECT_EQ(recorder.calls[1].extra, Value("INSERT INTO missing VALUES (2)"));
+  EXPECT_EQ(Logged(id),
+            "SELECT CONNECTION_ID()\nBEGIN\nINSERT INTO t VALUES (1)\nINSERT INTO missing VALUES (2)\n"
+            "INSERT INTO t VALUES (3)\nCOMMIT");
 }
 
 TEST_F(StatementLists, WithoutTransactionABOnErrorThatReturnsLetsTheRunGoOn) {
@@ -277,7 +278,7 @@ TEST_F(StatementLists, AScriptRunsItsPiecesInOneTransaction) {
   EXPECT_EQ(progress.calls, (Pairs{{1, 2}, {2, 2}}));
   EXPECT_EQ(Logged(id),
             "SELECT CONNECTION_ID()\nBEGIN\nCREATE TABLE s (id INT PRIMARY KEY) ENGINE=InnoDB\n"
-            "INSERT INTO s VALUES (1)\nCOMMIT");
+            "INSERT INTO s\r\\n VALUES (1)\nCOMMIT");  // the log leaves out the leading CR LF
   EXPECT_EQ(IdsSeenFromOutside("s"), "1");
 }
 
@@ -292,6 +293,22 @@ TEST_F(StatementLists, AScriptSkipsBlankPiecesAndKeepsLoneLineBreaks) {
   EXPECT_EQ(progress.calls, (Pairs{{1, 2}, {3, 2}}));
   EXPECT_EQ(sent.texts, (std::vector<std::string>{"BEGIN", "INSERT INTO t VALUES (1)", "\nINSERT INTO t\nVALUES (2)"}));
   EXPECT_EQ(IdsSeenFromOutside("t"), "1\n2");
+}
+
+// A "--" comment ends at its line, and a literal keeps its CR LF, in a script and in a
+// statement list, under either backslash mode.
+TEST_F(StatementLists, LineBreaksReachTheServerAsWritten) {
+  Sql("CREATE TABLE t (id INT PRIMARY KEY, v VARCHAR(20)) ENGINE=InnoDB");
+  ReportRecorder recorder;
+  const auto server = Connect(recorder.Callback());
+  EXPECT_TRUE(server->ExecuteScript(ScriptFile("-- the rows\r\nINSERT INTO t VALUES (1, 'a\r\nb');\r\n"
+                                               "# more\r\nINSERT INTO t VALUES (2, 'c');\r\n"))
+                  .IsNil());
+  ASSERT_TRUE(server->SqlQuery("SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')"));
+  EXPECT_TRUE(server->MultiQuery(Texts({"-- one more\r\nINSERT INTO t VALUES (3, 'd\r\n\\e')"})));
+  EXPECT_TRUE(server->ExecuteScript(ScriptFile("INSERT INTO t VALUES (4, 'f\r\n')")).IsNil());
+  for (const Reported& report : recorder.calls) ADD_FAILURE() << report.code << " " << report.extra.AsText();
+  EXPECT_EQ(Sql("SELECT id, HEX(v) FROM t ORDER BY id"), "1\t610D0A62\n2\t63\n3\t640D0A5C65\n4\t660D0A");
 }
 
 TEST_F(StatementLists, AScriptIsCutAtASemicolonInsideAQuotedText) {

@@ -40,7 +40,8 @@ TEST_F(Transactions, AReconnectInsideATransactionLosesItAndNothingOfItRunsByAuto
   EXPECT_TRUE(recorder.calls.empty());                          // the reconnect is silent
   EXPECT_FALSE(server->SqlQuery("INSERT INTO t VALUES (3)"));
   EXPECT_FALSE(server->Execute("INSERT INTO t VALUES (4)"));
-  EXPECT_EQ(sent.texts, std::vector<std::string>{"INSERT INTO t VALUES (2)"});  // 3 and 4 never left
+  EXPECT_FALSE(server->RunStatementQuietly("INSERT INTO t VALUES (6)"));  // refused too, without a report
+  EXPECT_EQ(sent.texts, std::vector<std::string>{"INSERT INTO t VALUES (2)"});  // 3, 4 and 6 never left
   ASSERT_EQ(recorder.calls.size(), 2u);
   for (const Reported& call : recorder.calls) {
     EXPECT_EQ(call.code, kErrNoConnection);
@@ -52,9 +53,13 @@ TEST_F(Transactions, AReconnectInsideATransactionLosesItAndNothingOfItRunsByAuto
   EXPECT_EQ(recorder.calls[2].code, kErrNoConnection);
   EXPECT_EQ(IdsSeenFromOutside("t"), "");
 
-  // The commit ended the lost transaction: the new connection works again.
+  // The commit ended the lost transaction: the new connection works again, for the quiet
+  // form too, which the statement observer sees; its failure is not reported.
   EXPECT_TRUE(server->SqlQuery("INSERT INTO t VALUES (5)"));
-  EXPECT_EQ(IdsSeenFromOutside("t"), "5");
+  EXPECT_TRUE(server->RunStatementQuietly("INSERT INTO t VALUES (7)"));
+  EXPECT_FALSE(server->RunStatementQuietly("INSERT INTO missing VALUES (8)"));
+  EXPECT_EQ(sent.texts.back(), "INSERT INTO missing VALUES (8)");
+  EXPECT_EQ(IdsSeenFromOutside("t"), "5\n7");
   EXPECT_EQ(recorder.calls.size(), 3u);
 }
 

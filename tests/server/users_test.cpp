@@ -230,6 +230,26 @@ TEST_F(Users, QuotesInNamesStayInsideTheirLiterals) {
   EXPECT_TRUE(recorder.calls.empty());
 }
 
+TEST_F(Users, RevokeTrimsTheDatabaseNameAsAddUserDoes) {
+  const std::string named = "rv" + dbName().substr(dbName().size() - 12);
+  CreateDatabase(named);
+  const std::string user = UserName("revoked");
+  SqlRoot("CREATE USER " + Literal(user) + "@'%' IDENTIFIED BY 'pw'");
+  ReportRecorder recorder;
+  const auto root = ConnectRoot(recorder.Callback());
+  SentStatements statements;
+  ASSERT_TRUE(root->AddUser("%", user, Value(), "  " + named + "  ", false, "SELECT"));
+  EXPECT_EQ(SqlRoot("SELECT COUNT(*) FROM mysql.db WHERE User = " + Literal(user) + " AND Db = '" + named + "'"), "1");
+  EXPECT_TRUE(root->RevokePrivileges("%", user, "  " + named + "  ", "SELECT"));
+  EXPECT_EQ(SqlRoot("SELECT COUNT(*) FROM mysql.db WHERE User = " + Literal(user) + " AND Select_priv = 'Y'"), "0");
+  ASSERT_FALSE(statements.texts.empty());
+  EXPECT_EQ(statements.texts.back(), "REVOKE SELECT ON `" + named + "`.* FROM " + Literal(user) + "@'%'");
+  EXPECT_TRUE(recorder.calls.empty());
+  const std::size_t sent = statements.texts.size();
+  EXPECT_FALSE(root->RevokePrivileges("%", user, "   "));  // a blank database names none
+  EXPECT_EQ(statements.texts.size(), sent);
+}
+
 TEST_F(Users, RevokeWithEmptyAccountPartsSendsNothing) {
   ReportRecorder recorder;
   const auto server = Connect(recorder.Callback());

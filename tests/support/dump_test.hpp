@@ -74,6 +74,17 @@ inline std::vector<std::string> InsertLines(const std::string& dump) {
   return inserts;
 }
 
+// The session settings a backup or a restore must leave as the caller had them, in one
+// text, read on `server`'s connection.
+inline std::string SettingsOf(TKestrelSrv& server) {
+  EXPECT_TRUE(
+      server.SqlQuery("SELECT CONCAT_WS('|', @@character_set_client, @@character_set_connection, "
+                      "IFNULL(@@character_set_results, 'none'),"
+                      " @@collation_connection, @@sql_mode, @@time_zone, @@unique_checks, @@foreign_key_checks,"
+                      " IFNULL(@kestrel_dump_sql_mode, 'no keeper left'))"));
+  return MYSQLFETCHROW(MYSQLSTORERESULT(server.hMysql))[1].AsText();
+}
+
 class DumpTest : public ServerTest {
  protected:
   void SetUp() override {

@@ -8,6 +8,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "kestrel/value.hpp"
@@ -18,6 +21,8 @@ namespace kestrel::result_access {
 struct ColumnCharset {
   unsigned bytesPerCharacter = 1;  // the most bytes one character takes (1 for binary data)
   bool utf8 = false;               // the text is UTF-8 (utf8mb3 or utf8mb4)
+  bool binary = false;             // the binary character set: bytes, not text (binary
+                                   // strings, BLOBs, and also numbers, dates, BIT)
 };
 
 // The character set of every column of the stored result `hResult`, in result order; {}
@@ -25,12 +30,43 @@ struct ColumnCharset {
 // as one byte per character.
 std::vector<ColumnCharset> ColumnCharsets(const Value& hResult);
 
+// Where one result column comes from, as the server describes it.
+struct ColumnOrigin {
+  std::string table;   // the table's own name (not its alias); "" for a computed column
+  std::string column;  // the column's own name in that table (not its alias); "" when computed
+};
+
+// The origin of every column of the stored result `hResult`, in result order; {} when
+// `hResult` holds no result. Names as the server gives them (their letter case kept).
+std::vector<ColumnOrigin> ColumnOrigins(const Value& hResult);
+
+// The rows that the statement run last on the connection `hMysql` matched: for an UPDATE
+// the "Rows matched" of the server's answer (rows found, whether or not a value changed),
+// for any other statement its affected rows. nullopt without a connection, and when the
+// last statement failed or gave a result set.
+std::optional<std::uint64_t> RowsMatched(const Value& hMysql);
+
 // One fetched row: a text per column of the result, in result order ("" for SQL NULL),
 // and beside it which columns were SQL NULL.
 struct NullMarkedRow {
   Array values;
   std::vector<bool> isNull;
 };
+
+// One fetched row as the bytes the client library holds in the stored result: a view per
+// column of the result ("" for SQL NULL) and which columns were SQL NULL. The views stay
+// valid while the stored result lives (while its handle is held), whatever is fetched
+// after them.
+struct RowBytes {
+  std::vector<std::string_view> values;
+  std::vector<bool> isNull;
+};
+
+// Positions the stored result `hResult` at the 0-based row `row` (any 64-bit row number;
+// one at or past the row count gives no row), fetches that row's bytes into `out` and
+// moves the cursor one row on. Returns false and leaves `out` unchanged when `hResult`
+// holds no result or there is no such row.
+bool FetchRowBytes(const Value& hResult, std::uint64_t row, RowBytes& out);
 
 // Fetches the row at the cursor of the stored result `hResult` (a result handle) and moves
 // the cursor one row on, as MYSQLFETCHROW does.

@@ -2,9 +2,9 @@
 // reads them. Internal to the library.
 //
 // Lines end with CR LF. The table list, the database part's title and the begin and end
-// markers are SQL comments ("-- ** BEGIN t"), and every statement line ends with ";", so
-// the server's command-line client replays a dump as it stands (`mariadb db < dump`);
-// `Restore` cuts the ";" and also reads markers written without the comment prefix.
+// markers are lines of their own ("** BEGIN t"); statement lines carry no ";" but the LOCK
+// TABLES line. `Restore` also reads the markers of older dumps, written behind a comment
+// prefix ("-- ** BEGIN t"), and cuts a ";" that ends any statement line.
 #pragma once
 
 #include <array>
@@ -13,16 +13,18 @@
 namespace kestrel::detail {
 
 inline constexpr std::string_view kDumpLineEnd = "\r\n";
-inline constexpr std::string_view kDumpCommentPrefix = "-- ";
 inline constexpr std::string_view kDumpTableMarker = "** Table: ";
 inline constexpr std::string_view kDumpDatabaseMarker = "** Create database **";
 inline constexpr std::string_view kDumpBeginMarker = "** BEGIN ";
 inline constexpr std::string_view kDumpEndMarker = "** END ";
 
+// The comment prefix that older dumps wrote before their marker lines.
+inline constexpr std::string_view kDumpOldMarkerPrefix = "-- ";
+
 // The statement that creates the dump's database; the database is then selected.
 inline constexpr std::string_view kDumpCreateDatabase = "CREATE DATABASE IF NOT EXISTS";
 
-// The beginnings of the other statement lines that a restore runs.
+// The beginnings of the statement lines of a table block.
 inline constexpr std::array<std::string_view, 5> kDumpStatementStarts = {"DROP TABLE", "CREATE TABLE", "LOCK TABLES",
                                                                          "INSERT INTO", "UNLOCK TABLES"};
 

@@ -15,6 +15,9 @@ class DumpProgress {
   // is a closure.
   DumpProgress(Cell cancel, Value callback) : cancel_(std::move(cancel)), callback_(std::move(callback)) {}
 
+  // True when there is a callback to call.
+  bool Wanted() const { return callback_.IsClosure(); }
+
   // True when the flag holds the logical true now.
   bool Cancelled() const { return cancel_.Get().AsLogical(); }
 

@@ -23,10 +23,11 @@ void ForEachRow(const Handle& result, F each) {
   for (std::int64_t left = MYSQLNUMROWS(result); left > 0; --left) each(MYSQLFETCHROW(result));
 }
 
-// " ORDER BY" and the primary key's columns in key order; "" for a table without one.
-std::string PrimaryKeyOrder(TKestrelSrv& server, const std::string& quotedName) {
+// " ORDER BY" and the primary key's columns of the result `index` of SHOW INDEX ... WHERE
+// Key_name = 'PRIMARY', in key order; "" for a table without one.
+std::string PrimaryKeyOrder(const Handle& index) {
   std::string order;
-  ForEachRow(StoreResultOf(server, "SHOW INDEX FROM " + quotedName + " WHERE Key_name = 'PRIMARY'"),
+  ForEachRow(index,
              [&](const Array& part) { order += (order.empty() ? " ORDER BY " : ",") + QuoteName(part[5].AsText()); });
   return order;
 }
@@ -42,8 +43,13 @@ Handle StoreResultOf(TKestrelSrv& server, const std::string& sql) {
 
 DumpTable::DumpTable(TKestrelSrv& server, const std::string& name) : server_(server) {
   const std::string quotedName = QuoteQualifiedName(name);
+  const Handle described = StoreResultOf(server_, "SHOW COLUMNS FROM " + quotedName);
+  if (!described.HoldsObject()) {
+    failed_ = true;
+    return;
+  }
   std::string columns;
-  ForEachRow(StoreResultOf(server_, "SHOW COLUMNS FROM " + quotedName), [&](const Array& column) {
+  ForEachRow(described, [&](const Array& column) {
     const std::string& type = column[2].AsText();
     if (IsGeneratedColumn(column[6].AsText())) return;
     const std::string quoted = QuoteName(column[1].AsText());
@@ -55,20 +61,30 @@ DumpTable::DumpTable(TKestrelSrv& server, const std::string& name) : server_(ser
     insertColumns_ += QuoteName(Lower(column[1].AsText()));
     forms_.push_back(DumpFormOf(type));
   });
-  if (!forms_.empty()) select_ = "SELECT " + columns + " FROM " + quotedName + PrimaryKeyOrder(server_, quotedName);
+  const Handle index = StoreResultOf(server_, "SHOW INDEX FROM " + quotedName + " WHERE Key_name = 'PRIMARY'");
+  if (!index.HoldsObject()) {
+    failed_ = true;
+    return;
+  }
+  if (!forms_.empty()) select_ = "SELECT " + columns + " FROM " + quotedName + PrimaryKeyOrder(index);
 }
 
 void DumpTable::StartRows() {
-  if (select_.empty() || !server_.RunStatement(select_)) return;
+  if (select_.empty()) return;
+  if (!server_.RunStatement(select_)) {
+    failed_ = true;
+    return;
+  }
   rows_ = std::make_unique<result_access::StreamedRows>(server_.hMysql);
   if (!rows_->Started()) {
+    failed_ = true;
     server_.CheckError();
     return;
   }
   Advance();
 }
 
-void DumpTable::AppendRow(std::string& out, const std::string& textIntroducer) {
+void DumpTable::AppendRow(std::string& out, std::string_view textIntroducer) {
   out += '(';
   for (std::size_t i = 0; i < forms_.size(); ++i) {
     if (i > 0) out += ',';
@@ -89,7 +105,9 @@ std::int64_t DumpTable::RowCount() {
 
 void DumpTable::Advance() {
   hasRow_ = rows_->Next();
-  if (!hasRow_ && rows_->Failed()) server_.CheckError();
+  if (hasRow_ || !rows_->Failed()) return;
+  failed_ = true;
+  server_.CheckError();
 }
 
 }  // namespace kestrel::detail

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dump/dump_literals.hpp"
@@ -25,20 +26,24 @@ class DumpTable {
  public:
   // Learns the stored columns and the primary key of the table `name` (a name as
   // K_LOWERCASE gives it, "db.table" allowed) on `server`. A statement that fails is
-  // reported by `server` (CheckError); the table then has no columns and gives no rows.
+  // reported by `server` (CheckError); the table is then Failed() and gives no rows.
   DumpTable(TKestrelSrv& server, const std::string& name);
 
   // Sends the table's SELECT and reads its first row. A failure is reported; the table
-  // then gives no rows. REQUIRES: called once.
+  // is then Failed() and gives no rows. REQUIRES: called once, not Failed().
   void StartRows();
+
+  // True once a statement or a row read of the table has failed (and was reported): the
+  // rows appended so far are all the backup has of it.
+  bool Failed() const { return failed_; }
 
   // True while a row is ready to be written.
   bool HasRow() const { return hasRow_; }
 
   // Appends the ready row as "(value,value,...)" to `out` and reads the next one; a read
-  // that fails is reported (the rows end there). `textIntroducer` as for AppendDumpValue.
-  // REQUIRES: HasRow().
-  void AppendRow(std::string& out, const std::string& textIntroducer);
+  // that fails is reported (the rows end there, Failed()). `textIntroducer` as for
+  // AppendDumpValue. REQUIRES: HasRow().
+  void AppendRow(std::string& out, std::string_view textIntroducer);
 
   // The number of rows appended.
   std::int64_t RowsRead() const { return rowsRead_; }
@@ -60,6 +65,7 @@ class DumpTable {
   std::vector<DumpForm> forms_;
   std::unique_ptr<result_access::StreamedRows> rows_;
   bool hasRow_ = false;
+  bool failed_ = false;
   std::int64_t rowsRead_ = 0;
   std::int64_t rowsDropped_ = 0;
 };

@@ -10,6 +10,7 @@
 #include "dump/dump_format.hpp"
 #include "dump/dump_literals.hpp"
 #include "dump/dump_progress.hpp"
+#include "dump/dump_session.hpp"
 #include "dump/dump_table.hpp"
 #include "kestrel/binding.hpp"
 #include "kestrel/date_format.hpp"
@@ -25,7 +26,6 @@
 namespace kestrel {
 namespace {
 
-using detail::kDumpCommentPrefix;
 using detail::kDumpLineEnd;
 
 constexpr std::int64_t kDefaultStep = 500;
@@ -33,6 +33,8 @@ constexpr std::int64_t kDefaultStep = 500;
 // written whole); the server's packet limit is 16 MiB by default.
 constexpr std::size_t kMaxInsertLine = 1 << 20;
 constexpr std::string_view kPlatform = "Linux";
+// The backup reads in utf8mb4 (DumpSession): the introducer of texts written in hex.
+constexpr std::string_view kTextIntroducer = "_utf8mb4 ";
 
 std::string Concat(std::initializer_list<std::string_view> pieces) {
   std::string text;
@@ -50,18 +52,18 @@ std::string DefaultFooter() {
 
 // The end of a table's block, written before the next block or the footer.
 std::string ClosingPart(std::string_view name) {
-  return Concat({kDumpLineEnd, "UNLOCK TABLES;", kDumpLineEnd, kDumpLineEnd, kDumpCommentPrefix, detail::kDumpEndMarker,
-                 name, kDumpLineEnd, kDumpLineEnd, kDumpLineEnd});
+  return Concat({kDumpLineEnd, "UNLOCK TABLES", kDumpLineEnd, kDumpLineEnd, detail::kDumpEndMarker, name, kDumpLineEnd,
+                 kDumpLineEnd, kDumpLineEnd});
 }
 
 // The header, the table list and, with the structure, the database part.
 std::string OpeningText(const std::string& header, const Array& tables, bool structure, const std::string& database) {
   std::string text = Concat({header, kDumpLineEnd});
   for (const Value& table : tables)
-    text += Concat({kDumpCommentPrefix, detail::kDumpTableMarker, table.AsText(), kDumpLineEnd});
+    text += Concat({detail::kDumpTableMarker, table.AsText(), kDumpLineEnd});
   if (structure)
-    text += Concat({kDumpLineEnd, kDumpLineEnd, kDumpCommentPrefix, detail::kDumpDatabaseMarker, kDumpLineEnd,
-                    detail::kDumpCreateDatabase, " ", detail::QuoteName(database), ";"});
+    text += Concat({kDumpLineEnd, kDumpLineEnd, detail::kDumpDatabaseMarker, kDumpLineEnd, detail::kDumpCreateDatabase,
+                    " ", detail::QuoteName(database)});
   return text;
 }
 
@@ -70,12 +72,6 @@ bool HoldsLineBreak(std::string_view text) { return text.find_first_of("\r\n") !
 std::int64_t StepOf(const Value& nStep) {
   const std::int64_t step = nStep.IsNumber() ? nStep.AsNumber().AsInt() : 0;
   return step < 1 ? kDefaultStep : step;
-}
-
-// "_name " for the character set `name` of the connection's results, "" when the results
-// arrive unconverted (no set, or binary) or the name is not a plain one.
-std::string TextIntroducerOf(const std::string& name) {
-  return detail::IsPlainName(name) && name != "binary" ? "_" + name + " " : std::string();
 }
 
 // The first value of the first row of `sql`'s result; "" when there is none.
@@ -87,7 +83,7 @@ std::string FirstValueOf(TKestrelSrv& server, const std::string& sql) {
 // The one consistent snapshot that every table of a backup is read in: a transaction
 // started WITH CONSISTENT SNAPSHOT, unless the connection is inside a transaction already
 // (that one is then read in and left open). Finish() commits it; when a report breaks out
-// before, the destructor commits it without reporting.
+// before, or the backup stopped on a failure, the destructor commits it without reporting.
 class ReadSnapshot {
  public:
   explicit ReadSnapshot(TKestrelSrv& server) : server_(server) {
@@ -96,7 +92,7 @@ class ReadSnapshot {
             server_.RunStatement("START TRANSACTION WITH CONSISTENT SNAPSHOT");
   }
   ~ReadSnapshot() {
-    if (open_) MYSQLCOMMIT(server_.hMysql);
+    if (open_) server_.RunStatementQuietly("COMMIT");
   }
   ReadSnapshot(const ReadSnapshot&) = delete;
   ReadSnapshot& operator=(const ReadSnapshot&) = delete;
@@ -120,34 +116,47 @@ class BackupRun {
         writer_(writer),
         progress_(std::move(cancel), std::move(progress)),
         step_(step),
-        structure_(structure),
-        textIntroducer_(TextIntroducerOf(FirstValueOf(server, "SELECT @@character_set_results"))) {}
+        structure_(structure) {}
 
-  // Writes the opening text, the table blocks in one read snapshot and, unless the
-  // backup was cancelled or a write failed, the footer. True when it was cancelled.
+  // In the backup's own session settings: writes the opening text, the table blocks in
+  // one read snapshot and, unless the backup was cancelled, a read failed or a write
+  // failed, the footer. True when it was cancelled.
   bool Run(const std::string& opening, const std::string& footer, const Array& tables, const std::string& file) {
     progress_(1);
+    detail::DumpSession session(server_, detail::DumpSession::Use::Read);
+    if (!session.Started()) return Close(false);
     writer_.Append(opening);
     writer_.Written();
     ReadSnapshot snapshot(server_);
     WriteTables(tables);
+    if (readFailed_) {
+      writer_.Append(pending_);  // the closing part of the last table read whole
+      return Close(false);
+    }
     snapshot.Finish();
+    session.Finish();
     const bool cancelled = progress_.Cancelled();
     if (!cancelled && !writer_.Failed()) {
       pending_ += footer;
       progress_(3, file);
       writer_.Append(pending_);
     }
+    return Close(cancelled);
+  }
+
+ private:
+  // Closes the file (a failure to close is reported) and calls phase 0 when `cancelled`;
+  // returns `cancelled`.
+  bool Close(bool cancelled) {
     if (!writer_.Close()) server_.ReportInternal(kErrDumpOpen, writer_.Failure());
     if (cancelled) progress_(0);
     return cancelled;
   }
 
- private:
   // Writes the block of each table of `tables` in order, until the cancel flag is found
-  // set or a write fails. The closing part of the last block stays pending.
+  // set, a read fails or a write fails. The closing part of the last block stays pending.
   void WriteTables(Array tables) {
-    for (std::size_t position = 1; position <= tables.Len() && !writer_.Failed(); ++position) {
+    for (std::size_t position = 1; position <= tables.Len() && !writer_.Failed() && !readFailed_; ++position) {
       pending_ += kDumpLineEnd;
       pending_ += kDumpLineEnd;
       if (progress_.Cancelled()) return;
@@ -173,33 +182,48 @@ class BackupRun {
       WriteCountedTable(place);
     else
       WriteReadTable(place);
-    pending_ = ClosingPart(name);
+    if (!readFailed_) pending_ = ClosingPart(name);
   }
 
   // A table reached with the cancel flag set: its opening part needs its row count only.
   void WriteCountedTable(const TablePlace& place) {
     const std::string create = CreateText(place.name);
+    if (structure_ && create.empty()) {
+      readFailed_ = true;
+      return;
+    }
     WriteOpening(place, create, server_.GetRowsFromTable(place.name) > 0);
     progress_(4, place.name, place.count, place.at, 0);
   }
 
-  // The table's CREATE TABLE text is read before its rows, which hold the connection.
+  // The table's CREATE TABLE text is read before its rows, which hold the connection. A
+  // read that fails (reported where it failed) stops the backup: before the block when
+  // the columns, the CREATE TABLE text or the first row could not be read, else after
+  // the rows read.
   void WriteReadTable(const TablePlace& place) {
     detail::DumpTable table(server_, place.name);
-    const std::string create = CreateText(place.name);
-    table.StartRows();
+    const std::string create = table.Failed() ? std::string() : CreateText(place.name);
+    if (!table.Failed() && !(structure_ && create.empty())) table.StartRows();
+    if (table.Failed() || (structure_ && create.empty())) {
+      readFailed_ = true;
+      return;
+    }
     WriteOpening(place, create, table.HasRow());
     const std::int64_t stoppedAt = WriteChunks(place, table);
+    if (table.Failed()) {
+      readFailed_ = true;
+      return;
+    }
     progress_(4, place.name, place.count, place.at, std::min(stoppedAt, table.RowCount()));
   }
 
   std::string CreateText(const std::string& name) { return structure_ ? server_.CreateInfo(name) : std::string(); }
 
   void WriteOpening(const TablePlace& place, const std::string& create, bool hasRows) {
-    AddLine(Concat({kDumpCommentPrefix, detail::kDumpBeginMarker, place.name}));
+    AddLine(Concat({detail::kDumpBeginMarker, place.name}));
     if (structure_) {
-      AddLine("DROP TABLE IF EXISTS " + place.quoted + ";");
-      AddLine(create.empty() ? create : create + ";");
+      AddLine("DROP TABLE IF EXISTS " + place.quoted);
+      AddLine(create);
     }
     if (hasRows) {
       pending_ += kDumpLineEnd;
@@ -221,7 +245,7 @@ class BackupRun {
   std::int64_t WriteChunks(const TablePlace& place, detail::DumpTable& table) {
     const std::string prefix = "INSERT INTO " + place.quoted + " (" + table.InsertColumns() + ") VALUES ";
     std::int64_t offset = 0;
-    for (; !writer_.Failed() && (table.HasRow() || offset <= table.RowsRead()); offset += step_) {
+    for (; !writer_.Failed() && !table.Failed() && (table.HasRow() || offset <= table.RowsRead()); offset += step_) {
       if (progress_.Cancelled()) break;
       progress_(4, place.name, place.count, place.at, offset);
       if (table.HasRow()) WriteChunk(prefix, table);
@@ -230,7 +254,8 @@ class BackupRun {
   }
 
   // Writes the prefix and up to `step_` rows, each followed by ","; when the chunk is
-  // complete (not cut by the cancel flag), its last "," becomes ";" and the line end. A
+  // complete (not cut by the cancel flag; a failed read ends it too), its last "," becomes
+  // the line end. A
   // chunk whose line has grown past kMaxInsertLine goes on in a new INSERT line, so that
   // every statement of the dump fits the server's packet limit when it is replayed.
   void WriteChunk(const std::string& prefix, detail::DumpTable& table) {
@@ -244,16 +269,16 @@ class BackupRun {
         lineStart = out.size();
         out += prefix;
       }
-      table.AppendRow(out, textIntroducer_);
+      table.AppendRow(out, kTextIntroducer);
       out += ',';
     }
     if (written > 0 && (written == step_ || !table.HasRow())) EndInsertLine(out);
     writer_.Written();
   }
 
-  // Turns the "," after the last row of an INSERT line into ";" and the line end.
+  // Turns the "," after the last row of an INSERT line into the line end.
   static void EndInsertLine(std::string& out) {
-    out.back() = ';';
+    out.pop_back();
     out += kDumpLineEnd;
   }
 
@@ -267,8 +292,8 @@ class BackupRun {
   const detail::DumpProgress progress_;
   const std::int64_t step_;
   const bool structure_;
-  const std::string textIntroducer_;
   std::string pending_;
+  bool readFailed_ = false;
 };
 
 // Why a backup cannot start: the internal code and its extra text; code 0 when it can.

@@ -1,5 +1,4 @@
 // TKestrelSrv: Restore, running the statement lines of a dump file.
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -7,28 +6,27 @@
 
 #include "dump/dump_format.hpp"
 #include "dump/dump_progress.hpp"
-#include "kestrel/binding.hpp"
+#include "dump/dump_session.hpp"
+#include "dump/dump_lines.hpp"
 #include "kestrel/error_codes.hpp"
 #include "kestrel/tkestsrv.hpp"
 #include "dump/reconnect_pause.hpp"
+#include "dump/restore_lines.hpp"
 #include "export/file_names.hpp"
 
 namespace kestrel {
-namespace {
-
-using detail::kDumpLineEnd;
-
-constexpr std::string_view kUnlockTables = "UNLOCK TABLES";
+namespace detail {
 
 std::string_view WithoutLeadingBlanks(std::string_view line) {
   const std::size_t start = line.find_first_not_of(" \t");
   return start == std::string_view::npos ? std::string_view() : line.substr(start);
 }
 
-// The text of a marker line after its leading blanks and an optional comment prefix.
+// The text of a marker line after its leading blanks and the comment prefix that older
+// dumps wrote before it.
 std::string_view MarkerText(std::string_view line) {
   line = WithoutLeadingBlanks(line);
-  if (line.starts_with(detail::kDumpCommentPrefix)) line.remove_prefix(detail::kDumpCommentPrefix.size());
+  if (line.starts_with(detail::kDumpOldMarkerPrefix)) line.remove_prefix(detail::kDumpOldMarkerPrefix.size());
   return line;
 }
 
@@ -52,16 +50,23 @@ std::string DatabaseNameOf(std::string_view statement) {
   return name;
 }
 
-std::int64_t LineCount(std::string_view content) {
-  std::int64_t count = 1;
-  for (std::size_t at = content.find(kDumpLineEnd); at != std::string_view::npos;
-       at = content.find(kDumpLineEnd, at + kDumpLineEnd.size()))
-    ++count;
-  return count;
-}
+}  // namespace detail
 
-// One restore under way: the lines of the dump, the table block they stand in, and what
-// tells a dump that was cut short.
+namespace {
+
+using detail::DatabaseNameOf;
+using detail::IsStatementLine;
+using detail::MarkerText;
+using detail::WithoutLeadingBlanks;
+
+constexpr std::string_view kUnlockTables = "UNLOCK TABLES";
+
+// The part of a dump a line stands in: only the database part and the table blocks hold
+// statements that run.
+enum class DumpPart { Outside, Database, Block };
+
+// One restore under way: the lines of the dump, the part they stand in, and what tells a
+// dump that was cut short.
 class RestoreRun {
  public:
   RestoreRun(TKestrelSrv& server, const std::string& file, Cell cancel, Value progress)
@@ -69,17 +74,17 @@ class RestoreRun {
   // Releases the table locks of a dump that stopped inside a block, without a report when
   // one broke out of the run.
   ~RestoreRun() {
-    if (locked_) MYSQLQUERY(server_.hMysql, std::string(kUnlockTables), static_cast<int>(kUnlockTables.size()));
+    if (locked_) server_.RunStatementQuietly(std::string(kUnlockTables));
   }
   RestoreRun(const RestoreRun&) = delete;
   RestoreRun& operator=(const RestoreRun&) = delete;
 
-  // Reads the file and handles its lines; true unless the restore was cancelled.
-  bool Run() {
+  // Reads the file and handles its lines (none when `runLines` is false); true unless
+  // the restore was cancelled.
+  bool Run(bool runLines) {
     progress_(1);
-    const std::string content = K_READFILE(file_);
-    if (!progress_.Cancelled()) {
-      HandleLines(content);
+    if (runLines && !progress_.Cancelled()) {
+      HandleLines();
       ReleaseLocks();
       if (!progress_.Cancelled()) ReportCutShort();
     }
@@ -89,15 +94,15 @@ class RestoreRun {
   }
 
  private:
-  // Handles the lines of `content` in order until the cancel flag is found set.
-  void HandleLines(std::string_view content) {
-    const std::int64_t count = LineCount(content);
-    std::size_t start = 0;
-    for (std::int64_t position = 1; position <= count && !progress_.Cancelled(); ++position) {
-      const std::size_t end = std::min(content.find(kDumpLineEnd, start), content.size());
+  // Handles the lines of the file in order until the cancel flag is found set.
+  void HandleLines() {
+    detail::DumpLines lines(file_);
+    // Only a progress callback needs the number of lines: a pass over the whole file.
+    const std::int64_t count = progress_.Wanted() ? lines.Count() : 0;
+    std::string_view line;
+    for (std::int64_t position = 1; !progress_.Cancelled() && lines.Next(line); ++position) {
       progress_(3, table_, count, position);
-      HandleLine(content.substr(start, end - start), position);
-      start = end + kDumpLineEnd.size();
+      HandleLine(line, position);
     }
   }
 
@@ -110,20 +115,22 @@ class RestoreRun {
 
   // Reports a dump that ends before its last table block did (9020).
   void ReportCutShort() {
-    if (!inBlock_ && blocksEnded_ >= tablesListed_) return;
-    const std::string where = inBlock_ ? "inside the block of table " + table_ : "after the block of table " + table_;
+    const bool inBlock = part_ == DumpPart::Block;
+    if (!inBlock && blocksEnded_ >= tablesListed_) return;
+    const std::string where = inBlock ? "inside the block of table " + table_ : "after the block of table " + table_;
     server_.ReportInternal(kErrFile, file_ + " is cut short: it ends at line " + std::to_string(lastTextLine_) + ", " +
                                          where + "; " + std::to_string(statementsRun_) + " statements ran");
   }
 
   void HandleLine(std::string_view line, std::int64_t position) {
-    if (!WithoutLeadingBlanks(line).empty()) lastTextLine_ = position;
-    if (line.ends_with(';')) line.remove_suffix(1);
     const std::string_view start = WithoutLeadingBlanks(line);
-    if (start.starts_with(detail::kDumpCreateDatabase)) {
+    if (start.empty()) return;
+    lastTextLine_ = position;
+    if (line.ends_with(';')) line.remove_suffix(1);
+    if (part_ == DumpPart::Database && start.starts_with(detail::kDumpCreateDatabase)) {
       RunLine(line, position);
-      server_.SelectDB(DatabaseNameOf(start));
-    } else if (IsStatementLine(start)) {
+      server_.SelectDB(DatabaseNameOf(WithoutLeadingBlanks(line)));
+    } else if (part_ == DumpPart::Block && IsStatementLine(start)) {
       RunLine(line, position);
     } else {
       TrackMarker(MarkerText(line));
@@ -141,12 +148,14 @@ class RestoreRun {
   void TrackMarker(std::string_view marker) {
     if (marker.starts_with(detail::kDumpTableMarker)) {
       ++tablesListed_;
+    } else if (marker.starts_with(detail::kDumpDatabaseMarker)) {
+      part_ = DumpPart::Database;
     } else if (marker.starts_with(detail::kDumpBeginMarker)) {
       table_ = std::string(marker.substr(detail::kDumpBeginMarker.size()));
-      inBlock_ = true;
+      part_ = DumpPart::Block;
     } else if (marker.starts_with(detail::kDumpEndMarker)) {
       ++blocksEnded_;
-      inBlock_ = false;
+      part_ = DumpPart::Outside;
     }
   }
 
@@ -154,7 +163,7 @@ class RestoreRun {
   const std::string& file_;
   const detail::DumpProgress progress_;
   std::string table_;
-  bool inBlock_ = false;
+  DumpPart part_ = DumpPart::Outside;
   bool locked_ = false;
   std::int64_t tablesListed_ = 0;
   std::int64_t blocksEnded_ = 0;
@@ -173,7 +182,10 @@ bool TKestrelSrv::Restore(const Value& cFile, Cell lCancel, const Value& bOnRest
     return false;
   }
   const detail::ReconnectPause pause(*this);
-  return RestoreRun(*this, file, lCancel, this->bOnRestore).Run();
+  detail::DumpSession session(*this, detail::DumpSession::Use::Load);
+  const bool done = RestoreRun(*this, file, lCancel, this->bOnRestore).Run(session.Started());
+  session.Finish();
+  return done;
 }
 
 }  // namespace kestrel

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kestrel/tkestexp.hpp"
@@ -41,6 +42,11 @@ struct ExportRun {
   // The value of `column` in the query's current row buffer, formatted by CLIP2STR with
   // its picture; "" for a name that is no column.
   std::string FormattedValue(const ExportColumn& column) const;
+
+  // What FormattedValue gives for `column`, as a view: of the value itself (kept in
+  // `value`) for a text without a picture, else of `scratch`, which receives the text.
+  // The view lives as long as `value` and `scratch` stay as they are.
+  std::string_view FormattedView(const ExportColumn& column, Value& value, std::string& scratch) const;
 };
 
 // Reports the internal `code` with `cExtra` through `query`'s server; through

@@ -5,112 +5,98 @@
 #include <string_view>
 #include <vector>
 
+#include "dump/dump_literals.hpp"
 #include "kestrel/binding.hpp"
 #include "kestrel/error_codes.hpp"
-#include "kestrel/sql_values.hpp"
 #include "kestrel/text.hpp"
 #include "kestrel/tkestexp.hpp"
 #include "kestrel/tkestqry.hpp"
 #include "kestrel/tkestsrv.hpp"
-#include "sql/literal_forms.hpp"
-#include "result_access.hpp"
-#include "sql/sql_names.hpp"
 #include "export/file_names.hpp"
 #include "export/tkestexp_run.hpp"
+#include "query/edited_table.hpp"
+#include "result_access.hpp"
+#include "server/results_charset.hpp"
+#include "sql/sql_names.hpp"
 
 namespace kestrel {
 
 namespace {
 
 constexpr std::int64_t kBitTypeCode = 16;
+constexpr std::int64_t kGeometryTypeCode = 255;
+constexpr std::int64_t kFirstBlobTypeCode = 249;  // TINY_BLOB, then MEDIUM_, LONG_ and BLOB
 
 // How one name of the column list is written into the INSERT lines.
 struct ScriptColumn {
-  std::int64_t position = 0;          // the result column; 0 when the name is none (NULL)
-  bool number = false;                // one-letter type "N" or "L": the text unquoted
-  bool bit = false;                   // a BIT column: its raw bytes as a hex literal
-  std::optional<std::string> edited;  // the literal of the current row's unsaved edit
+  std::int64_t position = 0;  // the result column; 0 when the name is none (NULL)
+  std::string name;           // the table's own name of the column, quoted
+  detail::DumpForm form = detail::DumpForm::Text;
 };
 
-// The literal of a value that the user wrote into the row buffer: a text escaped with the
-// connection's escape, nil as NULL, any other value as CLIPVALUE2SQL writes it.
-std::string EditedLiteral(const Value& value, const Value& hMysql) {
-  if (value.IsNil()) return "NULL";
-  if (value.IsText()) return "'" + MYSQLESCAPE(value, hMysql) + "'";
-  return CLIPVALUE2SQL(value);
-}
-
-// The literal of `column`'s value in the current row buffer when it differs from the value
-// loaded; nullopt when it was not edited.
-std::optional<std::string> EditOf(TKestrelQry& query, std::int64_t position, const Value& hMysql) {
-  const std::string key = "_" + query.FieldName(Value(position));
-  const Value* current = query.hRow.Find(key);
-  const Value* loaded = query.hOldRow.Find(key);
-  if (!current || (loaded && *current == *loaded)) return std::nullopt;
-  return EditedLiteral(*current, hMysql);
+// The dump's literal form for result column `position`, from its description: numbers as
+// their text, BIT values, binary strings, BLOBs and geometry as hex literals, the rest as
+// texts.
+detail::DumpForm FormOf(TKestrelQry& query, std::int64_t position, bool binary) {
+  const std::int64_t type = query.FieldMySqlType(Value(position)).AsNumber().AsInt();
+  if (type == kBitTypeCode || type == kGeometryTypeCode || (binary && type >= kFirstBlobTypeCode))
+    return detail::DumpForm::Binary;
+  const std::string letter = query.FieldType(Value(position));
+  return letter == "N" || letter == "L" ? detail::DumpForm::Number : detail::DumpForm::Text;
 }
 
 std::vector<ScriptColumn> ScriptColumns(TKestrelQry& query, const std::vector<detail::ExportColumn>& list,
-                                      bool hasCurrentRow, const Value& hMysql) {
+                                        const std::string& table) {
+  const std::vector<result_access::ColumnOrigin> origins = result_access::ColumnOrigins(query.hResult);
+  const std::vector<result_access::ColumnCharset> charsets = result_access::ColumnCharsets(query.hResult);
   std::vector<ScriptColumn> columns;
   columns.reserve(list.size());
   for (const detail::ExportColumn& entry : list) {
     ScriptColumn column;
     column.position = entry.position;
-    if (column.position > 0) {
-      const std::string letter = query.FieldType(Value(column.position));
-      column.number = letter == "N" || letter == "L";
-      column.bit = query.FieldMySqlType(Value(column.position)) == Value(kBitTypeCode);
-      if (hasCurrentRow) column.edited = EditOf(query, column.position, hMysql);
+    std::string name = entry.name.AsText();
+    const auto at = static_cast<std::size_t>(column.position - 1);
+    if (column.position > 0 && at < origins.size()) {
+      // A column of the table is written under its own name, not the result's alias.
+      if (!origins[at].column.empty() && EqualsNoCase(origins[at].table, table)) name = origins[at].column;
+      column.form = FormOf(query, column.position, at < charsets.size() && charsets[at].binary);
     }
+    column.name = detail::QuoteName(name);
     columns.push_back(std::move(column));
   }
   return columns;
 }
 
 // "INSERT INTO <table> (`a`,`b`) VALUES ".
-std::string InsertPrefix(const std::string& table, const std::vector<detail::ExportColumn>& list) {
+std::string InsertPrefix(const std::string& table, const std::vector<ScriptColumn>& columns) {
   std::string prefix = "INSERT INTO " + table + " (";
-  for (std::size_t i = 0; i < list.size(); ++i) {
+  for (std::size_t i = 0; i < columns.size(); ++i) {
     if (i > 0) prefix.push_back(',');
-    prefix.append(detail::QuoteName(list[i].name.AsText()));
+    prefix.append(columns[i].name);
   }
   return prefix.append(") VALUES ");
 }
 
-// Appends the literal of a value as the server sent it.
-void AppendFetched(std::string& out, const ScriptColumn& column, const Value& text, bool isNull,
-                   const Value& hMysql) {
-  const std::string& bytes = text.AsText();
-  if (isNull) {
-    out.append("NULL");
-  } else if (column.bit) {
-    detail::AppendHexLiteral(out, bytes);
-  } else if (column.number && !bytes.empty()) {
-    out.append(bytes);
-  } else {
-    out.push_back('\'');
-    out.append(MYSQLESCAPE(text, hMysql));
-    out.push_back('\'');
+// Appends the values of one fetched row in the dump's literal forms.
+void AppendValues(std::string& line, const std::vector<ScriptColumn>& columns,
+                  const result_access::NullMarkedRow& fetched, const std::string& textIntroducer) {
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const ScriptColumn& column = columns[i];
+    const auto at = static_cast<std::size_t>(column.position);
+    if (i > 0) line.push_back(',');
+    if (at > 0 && at <= fetched.isNull.size() && !fetched.isNull[at - 1]) {
+      detail::AppendDumpValue(line, fetched.values[at].AsText(), column.form, textIntroducer);
+    } else {
+      detail::AppendDumpNull(line);
+    }
   }
 }
 
-// Appends the values of one fetched row, each column's unsaved edit in its place when
-// `edited` (the row was the current one).
-void AppendValues(std::string& line, const std::vector<ScriptColumn>& columns,
-                  const result_access::NullMarkedRow& fetched, bool edited, const Value& hMysql) {
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    const ScriptColumn& column = columns[i];
-    const std::size_t at = static_cast<std::size_t>(column.position);
-    if (i > 0) line.push_back(',');
-    if (edited && column.edited) {
-      line.append(*column.edited);
-    } else if (at > 0 && at <= fetched.isNull.size()) {
-      AppendFetched(line, column, fetched.values[at], fetched.isNull[at - 1], hMysql);
-    } else {
-      line.append("NULL");
-    }
-  }
+// The script's first line: the replaying session reads its texts in the character set the
+// rows arrived in, and takes an AUTO_INCREMENT value 0 as 0.
+std::string SessionLine(const std::string& charset) {
+  return "SET NAMES " + (charset.empty() ? std::string("binary") : charset) +
+         ", SESSION sql_mode = CONCAT(@@sql_mode, ',NO_AUTO_VALUE_ON_ZERO');";
 }
 
 }  // namespace
@@ -134,9 +120,15 @@ Value TKestrelToSql::Export() {
     Report(kErrSqlExportTables);
     return Value();
   }
-  const std::string table = AllTrim(query.aTables[1].AsText());
+  // The table's own name when the entry names one table (`t x` gives t); any other entry
+  // (a JOIN) stands as it is.
+  const std::string entry = AllTrim(query.aTables[1].AsText());
+  const std::optional<detail::EditedTable> edited = detail::EditedTableOf(entry);
+  const std::string table = edited ? edited->name : entry;
   const std::string create = lDropTable ? query.oServer->CreateInfo(table) : std::string();
   if (lDropTable && create.empty()) return Value();  // the server has reported why
+  const std::optional<std::string> charset = detail::ResultsCharset(*query.oServer);
+  if (!charset) return Value();  // reported
   std::string failure;
   if (!detail::EraseExisting(run->main->cFileName.AsText(), failure)) {
     Report(kErrSqlExportErase, failure);
@@ -144,15 +136,15 @@ Value TKestrelToSql::Export() {
   }
   const detail::RunOutput output(*this, run->query, run->main->cFileName, detail::OutputFile::Mode::Replace);
   if (run->onStart) run->onStart(Self());
+  PutLine(SessionLine(*charset));
   if (lDropTable) {
     PutLine("DROP TABLE IF EXISTS " + table + ";");
     PutLine(create + ";");
   }
-  const Value hMysql = query.oServer->hMysql;
+  const std::string textIntroducer = charset->empty() ? std::string() : "_" + *charset + " ";
   const Value hResult = query.hResult;  // this result is written, whatever a callback loads
-  const std::int64_t editedRow = query.RecNo();
-  const std::vector<ScriptColumn> columns = ScriptColumns(query, run->columns, query.RecCount() > 0, hMysql);
-  const std::string prefix = InsertPrefix(table, run->columns);
+  const std::vector<ScriptColumn> columns = ScriptColumns(query, run->columns, edited ? edited->table : entry);
+  const std::string prefix = InsertPrefix(table, columns);
   query.GoTop();
   const std::int64_t rows = MYSQLNUMROWS(hResult);
   result_access::NullMarkedRow fetched;
@@ -160,7 +152,7 @@ Value TKestrelToSql::Export() {
   for (std::int64_t offset = 0; offset < rows; ++offset) {
     if (!result_access::FetchRowWithNulls(hResult, static_cast<std::uint64_t>(offset), fetched)) break;
     line.assign(prefix).push_back('(');
-    AppendValues(line, columns, fetched, offset + 1 == editedRow, hMysql);
+    AppendValues(line, columns, fetched, textIntroducer);
     Put(line.append(");\r\n"));
     if (run->onRow) run->onRow(offset + 1);
   }

@@ -71,9 +71,11 @@ void TKestrelToText::HeaderLine(const detail::ExportRun& run, std::string& line)
 // The line of the query's current row.
 void TKestrelToText::RowLine(const detail::ExportRun& run, std::string& line) const {
   line.clear();
+  Value value;
+  std::string scratch;
   for (std::size_t i = 0; i < run.columns.size(); ++i) {
     if (i > 0) line.append(cFieldDelimiter);
-    AppendQualified(line, run.FormattedValue(run.columns[i]), cTextQualifer);
+    AppendQualified(line, run.FormattedView(run.columns[i], value, scratch), cTextQualifer);
   }
   line.append(cRowDelimiter);
 }

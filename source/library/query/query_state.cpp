@@ -15,6 +15,7 @@ QueryState::~QueryState() {
   // The query goes: a deferred buffer that a caller holds is filled while the row is here.
   Settle(row_);
   Settle(oldRow_);
+  SettleFetched();
   if (row_.deferred) row_.deferred->Cancel();
   if (oldRow_.deferred) oldRow_.deferred->Cancel();
 }
@@ -27,14 +28,12 @@ std::int64_t QueryState::FieldToNum(const Value& uField) const {
   return uField.IsText() ? query_.FieldPos(uField) : uField.AsNumber().AsInt();
 }
 
-const ColumnPlan* QueryState::Column(std::int64_t position) const {
-  if (position < 1 || position > static_cast<std::int64_t>(columns_.size())) return nullptr;
-  return &columns_[static_cast<std::size_t>(position - 1)];
-}
-
-std::int64_t QueryState::ColumnPosition(std::string_view name) const {
+std::int64_t QueryState::SearchColumn(std::string_view name) const {
   for (std::size_t i = 0; i < columns_.size(); ++i) {
-    if (EqualsNoCase(columns_[i].name, name)) return static_cast<std::int64_t>(i) + 1;
+    if (NameIs(columns_[i].name, name)) {
+      lastFound_ = i;
+      return static_cast<std::int64_t>(i) + 1;
+    }
   }
   return 0;
 }
@@ -66,16 +65,28 @@ void QueryState::PutBoth(const ColumnPlan& column, const Value& value) {
   PutOldRow(column, value);
 }
 
-void QueryState::Plan(const Array& aStructure, const std::vector<result_access::ColumnCharset>& charsets) {
+void QueryState::LetGoOfResult() {
   ResolveAll();
+  bytesCurrent_ = false;
+  bytes_.values.clear();
+  bytesResult_ = Value();
+}
+
+void QueryState::Plan(const Array& aStructure, const std::vector<result_access::ColumnCharset>& charsets) {
+  LetGoOfResult();
   ++storedResults_;
   columns_ = PlanColumns(aStructure, charsets);
   const std::size_t count = columns_.size();
   lastOfKey_.resize(count);
+  lastFound_ = count;
+  namesFound_.assign(count, Value());
   for (std::size_t i = 0; i < count; ++i) {
     lastOfKey_[i] = i;
     for (std::size_t j = i + 1; j < count; ++j) {
-      if (columns_[j].key == columns_[i].key) lastOfKey_[i] = j;
+      if (columns_[j].key == columns_[i].key) {
+        lastOfKey_[i] = j;
+        columns_[j].firstOfName = false;
+      }
     }
   }
   row_.slots.assign(count, Hash::npos);
@@ -96,7 +107,7 @@ std::size_t QueryState::SlotOf(Hash& buffer, std::vector<std::size_t>& slots, st
 const Value& QueryState::Converted(std::size_t column, bool pad) {
   const std::uint64_t stamp = generation_ * 2 + (pad ? 1 : 0);
   if (convertedAs_[column] != stamp) {
-    ConvertInto(columns_[column], fetched_.values.At(static_cast<std::int64_t>(column) + 1), pad, converted_[column]);
+    ConvertBytesInto(columns_[column], bytes_.values[column], pad, converted_[column]);
     convertedAs_[column] = stamp;
   }
   return converted_[column];
@@ -104,6 +115,20 @@ const Value& QueryState::Converted(std::size_t column, bool pad) {
 
 void QueryState::FillBuffer(Hash& hash, std::vector<std::size_t>& slots) {
   for (std::size_t i = 0; i < columns_.size(); ++i) hash.ValueAt(SlotOf(hash, slots, i, true)) = Converted(i, padAtRead_);
+}
+
+void QueryState::FillFetched(Array& array) {
+  Array::Items& items = array.items();
+  for (std::size_t i = 0; i < items.size() && i < bytes_.values.size(); ++i) items[i].AssignText(bytes_.values[i]);
+}
+
+void QueryState::SettleFetched() {
+  if (fetched_.values.UseCount() > (query_.aRowOriginal.IsArray() && query_.aRowOriginal.AsArray() == fetched_.values ? 2 : 1)) {
+    fetched_.values.Resolve();
+    fetched_.values = Array();
+  } else {
+    fetched_.values.Cancel();
+  }
 }
 
 void QueryState::Settle(Buffer& buffer) {
@@ -127,6 +152,7 @@ void QueryState::ResolveAll() {
     if (buffer->deferred) buffer->deferred->Resolve();
     buffer->deferred.reset();
   }
+  fetched_.values.Resolve();
 }
 
 void QueryState::Defer(Buffer& buffer) {
@@ -151,12 +177,21 @@ void QueryState::ReadRow(std::uint64_t row, bool pad) {
   Settle(oldRow_);
   // The fetched row is refilled in place only while no caller holds the array handed out
   // as aRowOriginal.
+  SettleFetched();
   query_.aRowOriginal = Value();
-  std::optional<Array> held;
-  if (fetched_.values.UseCount() > 1) held = std::exchange(fetched_.values, Array());
-  buffersHoldFetchedRow_ = result_access::FetchRowWithNulls(query_.hResult, row, fetched_);
+  buffersHoldFetchedRow_ = result_access::FetchRowBytes(query_.hResult, row, bytes_);
+  if (buffersHoldFetchedRow_) {
+    if (!(bytesResult_.AsHandle() == query_.hResult.AsHandle())) bytesResult_ = query_.hResult;
+    bytesCurrent_ = true;
+    fetched_.isNull.swap(bytes_.isNull);  // the next fetch writes every mark anew
+  }
+  // The fetched array is the row read last: this one, or after a read that found no row
+  // still the one before (while the query holds the result it came from).
+  if (!bytesResult_.IsNil()) {
+    fetched_.values.Resize(bytes_.values.size());
+    fetched_.values.Defer(&fetchedFiller_);
+  }
   if (!buffersHoldFetchedRow_) {
-    if (held) fetched_.values = *held;  // still the row a deferred buffer fills from
     query_.aRowOriginal = Array::OfLength(static_cast<std::size_t>(query_.nFCount));
     return;
   }
@@ -172,30 +207,29 @@ Value QueryState::FetchedField(std::int64_t position) {
   const Value& original = query_.aRowOriginal;
   if (!original.IsArray()) return Value();
   const bool pad = K_SETPADRIGHT();
-  if (original.AsArray() == fetched_.values) return Converted(column, pad);
+  if (bytesCurrent_ && original.AsArray() == fetched_.values) return Converted(column, pad);
   Value converted;
   ConvertInto(columns_[column], original.AsArray().At(position), pad, converted);
   return converted;
 }
 
-bool QueryState::HeldField(std::int64_t position, Value& out) {
+std::optional<Value> QueryState::HeldField(std::int64_t position) {
   const auto column = static_cast<std::size_t>(position - 1);
   const bool pad = K_SETPADRIGHT();
   if (row_.MemberDeferred()) {
     // What the fill will write under the column's key: the last column of that key.
     const std::size_t source = lastOfKey_[column];
     const Value& held = Converted(source, padAtRead_);
-    if (source == column && pad == padAtRead_) {
-      out = held;
-    } else {
-      ConvertInto(columns_[column], held, pad, out);
-    }
-    return true;
+    if (source == column && pad == padAtRead_) return held;
+    Value converted;
+    ConvertInto(columns_[column], held, pad, converted);
+    return converted;
   }
   const std::size_t slot = SlotOf(query_.hRow, row_.slots, column, false);
-  if (slot == Hash::npos) return false;
-  ConvertInto(columns_[column], query_.hRow.ValueAt(slot), pad, out);
-  return true;
+  if (slot == Hash::npos) return std::nullopt;
+  Value converted;
+  ConvertInto(columns_[column], query_.hRow.ValueAt(slot), pad, converted);
+  return converted;
 }
 
 }  // namespace kestrel::detail

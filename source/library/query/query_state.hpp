@@ -28,8 +28,8 @@
 //     texts hand NULL over as ""), for row identity;
 //   - PutRow, PutOldRow, PutBoth: writes into the row buffers that never change a hash a
 //     caller holds;
-//   - Fetched(), BuffersHoldFetchedRow(), MarkBuffersBlank(): which stored row the buffers
-//     came from, for row identity;
+//   - Fetched(), BuffersHoldFetchedRow(), MarkBuffersBlank(), FillCount(): which stored row
+//     the buffers came from, for row identity;
 //   - StoredResults(): how many results the query has stored, to tell whether a load did.
 // Beyond these, OwnLimit() belongs to the paging unit; the rest belongs to the row reader.
 //
@@ -45,6 +45,7 @@
 
 #include "result_access.hpp"
 #include "query/tkestqry_columns.hpp"
+#include "kestrel/text.hpp"
 #include "kestrel/value.hpp"
 
 namespace kestrel {
@@ -77,11 +78,43 @@ class QueryState {
   const std::vector<ColumnPlan>& Columns() const { return columns_; }
 
   // The plan of column `position` (1-based); nullptr outside 1 to the column count.
-  const ColumnPlan* Column(std::int64_t position) const;
+  const ColumnPlan* Column(std::int64_t position) const {
+    if (position < 1 || position > static_cast<std::int64_t>(columns_.size())) return nullptr;
+    return &columns_[static_cast<std::size_t>(position - 1)];
+  }
 
   // The position of the first column whose name equals `name` once its letters A to Z
   // are lower-cased (blanks count); 0 when none does. Reports nothing.
-  std::int64_t ColumnPosition(std::string_view name) const;
+  std::int64_t ColumnPosition(std::string_view name) const {
+    // Callers mostly read the columns in order: the column after the one found last is
+    // tried first. It answers only when it is the first column of its name.
+    const std::size_t next = lastFound_ + 1 < columns_.size() ? lastFound_ + 1 : 0;
+    if (next < columns_.size() && columns_[next].firstOfName && NameIs(columns_[next].name, name)) {
+      lastFound_ = next;
+      return static_cast<std::int64_t>(next) + 1;
+    }
+    return SearchColumn(name);
+  }
+
+  // What ColumnPosition gives for the text `name`. A name value that found the column
+  // tried first before (or a copy of it) finds it again without comparing its bytes: the
+  // value found last for each column is kept, and bytes shared with a kept value are the
+  // same bytes, since shared bytes are never changed.
+  std::int64_t ColumnPositionOf(const Value& name) const {
+    const std::string& text = name.AsText();
+    const std::size_t count = columns_.size();
+    const std::size_t next = lastFound_ + 1 < count ? lastFound_ + 1 : 0;
+    if (next < count && columns_[next].firstOfName) {
+      const std::string& kept = namesFound_[next].AsText();
+      const bool same = !kept.empty() && kept.data() == text.data() && kept.size() == text.size();
+      if (same || NameIs(columns_[next].name, text)) {
+        if (!same) namesFound_[next] = name;
+        lastFound_ = next;
+        return static_cast<std::int64_t>(next) + 1;
+      }
+    }
+    return SearchColumn(text);
+  }
 
   // `value` converted for `column` by its type letter, padded while K_SETPADRIGHT() is on
   // (see TKestrelQry::VerifyValue).
@@ -102,6 +135,10 @@ class QueryState {
   // The buffers now hold a row of the library's own making (a blank row).
   void MarkBuffersBlank() { buffersHoldFetchedRow_ = false; }
 
+  // Changes whenever a load or a row read fills the buffers anew: an edit kept beside the
+  // buffers belongs to them while it stays the same.
+  std::uint64_t FillCount() const { return generation_; }
+
   // Store `value` under `column`'s key in `hRow`, in `hOldRow`, or in both. A buffer that a
   // caller holds a copy of is replaced by a hash of the query's own first.
   void PutRow(const ColumnPlan& column, Value value);
@@ -120,13 +157,21 @@ class QueryState {
 
   // ---- The row reader's own -------------------------------------------------------------
   //
-  // A row read converts nothing: both buffers are marked for a deferred fill (Hash::Defer)
-  // from the fetched row, and each column is converted when it is first read, once per row.
-  // Every read of `hRow`, `hOldRow` and `aRowOriginal` sees what converting the whole row
-  // at the read gives: a buffer is filled at its first access, and one that a caller holds
-  // is filled before the query moves on, so it keeps its row.
+  // A row read copies and converts nothing: it takes the views of the row's bytes in the
+  // stored result (holding the result's handle, so that they stay valid), and marks both
+  // buffers (Hash::Defer) and the fetched array `aRowOriginal` (Array::Defer) for a
+  // deferred fill from those bytes; each column is converted straight from its bytes when
+  // it is first read, once per row and pad setting, by the converter its plan chose at
+  // the load. Every read of `hRow`, `hOldRow` and `aRowOriginal` sees what filling them
+  // at the read gives: each is filled at its first access, and one that a caller holds is
+  // filled before the query moves on or lets go of the result, so it keeps its row.
 
   ~QueryState();
+
+  // Fills whatever is still deferred from the current row and lets go of the stored
+  // result that row came from; the load calls it before the query drops its result, and
+  // the query's End after its server dropped it.
+  void LetGoOfResult();
 
   // Plans the columns of a newly stored result and counts it as stored; deferred buffers
   // are filled first, with the columns and row they were deferred for.
@@ -143,11 +188,20 @@ class QueryState {
   Value FetchedField(std::int64_t position);
 
   // FieldGet by name of column `position` (1 to the column count): what `hRow` holds under
-  // the column's key, converted by the column's type, into `out`; false when `hRow` lacks
-  // the key.
-  bool HeldField(std::int64_t position, Value& out);
+  // the column's key, converted by the column's type; nullopt when `hRow` lacks the key.
+  std::optional<Value> HeldField(std::int64_t position);
 
  private:
+  // Fills the fetched array (`aRowOriginal`) with the texts of the current row's bytes.
+  class FetchedFiller final : public Array::Filler {
+   public:
+    explicit FetchedFiller(QueryState& state) : state_(state) {}
+    void Fill(Array& array) override { state_.FillFetched(array); }
+
+   private:
+    QueryState& state_;
+  };
+
   // Fills the values of one buffer from the current row.
   class BufferFiller final : public Hash::Filler {
    public:
@@ -171,6 +225,18 @@ class QueryState {
     bool MemberDeferred() const { return deferred && *deferred == member && member.Deferred(); }
   };
 
+  // True when `name` is the lower-case column name `columnName` once its letters A to Z
+  // are lower-cased.
+  static bool NameIs(const std::string& columnName, std::string_view name) {
+    if (columnName.size() != name.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      if (LowerChar(name[i]) != columnName[i]) return false;
+    }
+    return true;
+  }
+  // ColumnPosition's search of every column, in result order.
+  std::int64_t SearchColumn(std::string_view name) const;
+
   // The index of `column`'s key in `buffer`, found again only when the remembered one no
   // longer holds it; the key is added with nil when `buffer` lacks it and `add` is true,
   // else npos.
@@ -182,6 +248,11 @@ class QueryState {
 
   // Writes the current row's converted values into `hash`, in column order.
   void FillBuffer(Hash& hash, std::vector<std::size_t>& slots);
+  // Writes the current row's bytes into `array` as texts.
+  void FillFetched(Array& array);
+  // Before the row changes: the fetched array is filled now when a caller holds it (it
+  // then stays the caller's, and the query takes a new one); else its fill is dropped.
+  void SettleFetched();
 
   // Before the row changes: a deferred hash that a caller holds is filled now; one that
   // only the query holds stays deferred; any other is dropped.
@@ -196,9 +267,15 @@ class QueryState {
   TKestrelQry& query_;
   std::vector<ColumnPlan> columns_;
   std::vector<std::size_t> lastOfKey_;    // per column, the last column sharing its key
+  mutable std::size_t lastFound_ = 0;     // the column ColumnPosition found last
+  mutable std::vector<Value> namesFound_;  // per column, the name value ColumnPositionOf found it by
   Buffer row_;                            // hRow
   Buffer oldRow_;                         // hOldRow
   result_access::NullMarkedRow fetched_;  // the row read last; its values are aRowOriginal
+  FetchedFiller fetchedFiller_{*this};
+  result_access::RowBytes bytes_;         // the bytes of the row read last, in the result
+  Value bytesResult_;                     // the result handle that holds those bytes
+  bool bytesCurrent_ = false;             // the bytes are the current result's row
   bool buffersHoldFetchedRow_ = false;
   std::uint64_t generation_ = 0;          // counts the rows read
   bool padAtRead_ = false;                // the pad setting at the last row read

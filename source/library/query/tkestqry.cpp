@@ -44,6 +44,7 @@ TKestrelQry::~TKestrelQry() {
 
 void TKestrelQry::End() {
   oServer->CloseQuery(nQryId);
+  state_->LetGoOfResult();
   oRow.reset();
 }
 

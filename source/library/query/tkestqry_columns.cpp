@@ -18,6 +18,8 @@ constexpr std::int64_t kBitTypeCode = 16;
 constexpr std::int64_t kFloatTypeCode = 4;
 constexpr std::int64_t kDoubleTypeCode = 5;
 constexpr std::int64_t kNotFixedDecimals = 31;
+constexpr std::int64_t kVarStringTypeCode = 253;
+constexpr std::int64_t kStringTypeCode = 254;
 
 // The unsigned big-endian number that the raw bytes of a BIT value hold.
 Number BitNumber(std::string_view bytes) {
@@ -40,9 +42,8 @@ std::size_t CharacterLength(std::string_view text, bool utf8) {
 // Copies `text` into `out`, reusing the storage of a text `out` already holds, and pads it
 // with blanks to `width` characters.
 void AssignPadded(std::string_view text, std::size_t width, bool utf8, Value& out) {
-  if (!out.IsText()) out = std::string();
-  std::string& target = out.Text();
-  const std::size_t length = CharacterLength(text, utf8);
+  std::string& target = out.TextToOverwrite();
+  const std::size_t length = width > 0 ? CharacterLength(text, utf8) : 0;
   const std::size_t blanks = length < width ? width - length : 0;
   target.clear();
   target.reserve(text.size() + blanks);
@@ -57,11 +58,45 @@ std::int64_t CharacterWidth(const Value& bytes, unsigned bytesPerCharacter) {
   return static_cast<std::int32_t>(length / std::max(1u, bytesPerCharacter));
 }
 
-Number NumericValue(const ColumnPlan& column, const Value& text) {
-  return column.bit ? BitNumber(text.AsText()) : Val(text.AsText());
+Number NumericValue(const ColumnPlan& column, std::string_view bytes) {
+  return column.bit ? BitNumber(bytes) : ServerNumber(bytes);
 }
 
-Number DefaultNumber(const ColumnPlan& column) { return Val(column.defaultValue.AsText()); }
+// ---- Fetched bytes, one converter per type letter ----------------------------------------
+
+void LogicalFromBytes(const ColumnPlan& column, std::string_view bytes, bool, Value& out) {
+  out = NumericValue(column, bytes) != Number();
+}
+
+void NumberFromBytes(const ColumnPlan& column, std::string_view bytes, bool, Value& out) {
+  out.AssignNumber(NumericValue(column, bytes));
+}
+
+void DateFromBytes(const ColumnPlan& column, std::string_view bytes, bool, Value& out) {
+  // A date the server sends begins with a digit; only SQL NULL ("") and the like are blank.
+  const bool blank = bytes.empty() || (!IsDigit(bytes.front()) && IsBlank(bytes));
+  out.AssignDate(blank ? column.defaultDate : IsoToDate(bytes));
+}
+
+void MemoFromBytes(const ColumnPlan&, std::string_view bytes, bool, Value& out) { out.AssignText(bytes); }
+
+void TextFromBytes(const ColumnPlan& column, std::string_view bytes, bool pad, Value& out) {
+  AssignPadded(bytes, pad ? column.padWidth : 0, column.utf8, out);
+}
+
+void NilFromBytes(const ColumnPlan&, std::string_view, bool, Value& out) { out = Value(); }
+
+BytesConverter ConverterFor(char letter) {
+  switch (letter) {
+    case 'L': return LogicalFromBytes;
+    case 'N': return NumberFromBytes;
+    case 'D': return DateFromBytes;
+    case 'M': return MemoFromBytes;
+    case 'C':
+    case 'T': return TextFromBytes;
+    default: return NilFromBytes;
+  }
+}
 
 }  // namespace
 
@@ -77,16 +112,23 @@ std::vector<ColumnPlan> PlanColumns(const Array& aStructure,
     column.name = element[1].AsText();
     column.key = "_" + column.name;
     column.defaultValue = element[3];
-    const std::int64_t type = element[4].AsNumber().AsInt();
-    column.bit = type == kBitTypeCode;
-    column.floating = (type == kFloatTypeCode || type == kDoubleTypeCode) &&
+    column.typeCode = element[4].AsNumber().AsInt();
+    column.bit = column.typeCode == kBitTypeCode;
+    column.floating = (column.typeCode == kFloatTypeCode || column.typeCode == kDoubleTypeCode) &&
                       element[8].AsNumber().AsInt() >= kNotFixedDecimals;
     column.utf8 = charset.utf8;
+    column.binary = charset.binary;
     column.width = CharacterWidth(element[5], charset.bytesPerCharacter);
     const std::int64_t widest = CharacterWidth(element[6], charset.bytesPerCharacter);
     column.padWidth = static_cast<std::size_t>(std::clamp<std::int64_t>(std::max(column.width, widest), 0, kMaxPadWidth));
     const std::string& letter = element[9].AsText();
     column.letter = letter.empty() ? 'U' : letter.front();
+    column.exact = column.letter == 'M' ||
+                   (column.binary && (column.typeCode == kVarStringTypeCode || column.typeCode == kStringTypeCode));
+    column.blankName = IsBlank(column.name);
+    column.defaultNumber = Val(column.defaultValue.AsText());
+    column.defaultDate = SQLDATE2CLIP(column.defaultValue);
+    column.fromBytes = ConverterFor(column.letter);
     columns.push_back(std::move(column));
   }
   return columns;
@@ -96,21 +138,21 @@ void ConvertInto(const ColumnPlan& column, const Value& value, bool pad, Value& 
   switch (column.letter) {
     case 'L':
       if (value.IsNil()) {
-        out = DefaultNumber(column) != Number();
+        out = column.defaultNumber != Number();
       } else {
-        out = value.IsLogical() ? value.AsLogical() : (value.IsText() && NumericValue(column, value) != Number());
+        out = value.IsLogical() ? value.AsLogical() : (value.IsText() && NumericValue(column, value.AsText()) != Number());
       }
       break;
     case 'N':
       if (value.IsNil()) {
-        out = DefaultNumber(column);
+        out = column.defaultNumber;
       } else {
-        out = value.IsNumber() ? value.AsNumber() : (value.IsText() ? NumericValue(column, value) : Number());
+        out = value.IsNumber() ? value.AsNumber() : (value.IsText() ? NumericValue(column, value.AsText()) : Number());
       }
       break;
     case 'D':
       if (IsEmpty(value)) {
-        out = SQLDATE2CLIP(column.defaultValue);
+        out = column.defaultDate;
       } else {
         out = value.IsDate() ? value.AsDate() : IsoToDate(value.AsText());
       }

@@ -4,8 +4,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "dump/dump_table.hpp"
 #include "kestrel/binding.hpp"
 #include "kestrel/error_codes.hpp"
 #include "kestrel/library_settings.hpp"
@@ -14,19 +16,21 @@
 #include "kestrel/tkestqry.hpp"
 #include "kestrel/tkestrow.hpp"
 #include "kestrel/tkestsrv.hpp"
-#include "sql/literal_forms.hpp"
+#include "query/edited_table.hpp"
 #include "query/query_state.hpp"
-#include "server/scoped_query.hpp"
-#include "sql/sql_names.hpp"
 #include "query/tkestqry_columns.hpp"
+#include "result_access.hpp"
+#include "server/results_charset.hpp"
+#include "sql/literal_forms.hpp"
+#include "sql/sql_names.hpp"
 
 namespace kestrel {
 
 namespace {
 
 constexpr std::int64_t kNotNullFlag = 1;
-constexpr std::int64_t kPrimaryKeyFlag = 2;
-constexpr std::int64_t kUniqueKeyFlag = 4;  // set for a column with a one-column unique index
+constexpr std::int64_t kFloatTypeCode = 4;
+constexpr std::int64_t kDoubleTypeCode = 5;
 
 // `left` followed by the hex literal of `bytes`.
 std::string WithHexLiteral(std::string left, std::string_view bytes) {
@@ -43,95 +47,164 @@ std::string JoinedWithAnd(const std::vector<std::string>& conditions) {
   return out;
 }
 
-}  // namespace
-
-// The stored row the buffers were filled from, as fetched: a text per column and which
-// columns were SQL NULL; no `values` when the buffers hold no stored row.
-struct TKestrelQry::LoadedRow {
-  const Array* values = nullptr;
-  const std::vector<bool>* nulls = nullptr;
-  bool Present() const { return values != nullptr; }
-  const std::string& Text(std::size_t index) const { return (*values)[index + 1].AsText(); }
-  bool IsNull(std::size_t index) const { return index < nulls->size() && (*nulls)[index]; }
-};
-
-std::int64_t TKestrelQry::ColumnFlags(std::size_t index) const {
-  return Description(static_cast<std::int64_t>(index + 1), 7).AsNumber().AsInt();
+// The rows of a lookup statement's result, each as MYSQLFETCHROW gives it; nullopt when
+// the statement failed (reported by the server; a lost connection fails it also when a
+// reconnect replaced the connection).
+std::optional<std::vector<Array>> LookUp(TKestrelSrv& server, const std::string& sql) {
+  const Handle result = detail::StoreResultOf(server, sql);
+  if (!result.HoldsObject()) return std::nullopt;
+  std::vector<Array> rows;
+  for (std::int64_t left = MYSQLNUMROWS(result); left > 0; --left) rows.push_back(MYSQLFETCHROW(result));
+  return rows;
 }
 
-std::string TKestrelQry::EditedTable() const { return AllTrim(aTables.At(1).AsText()); }
+// The keys of `table` that identify a row, the primary key first: each the names of its
+// columns in key order. A unique key counts only when every column of it is NOT NULL; a
+// non-unique index never does. nullopt when the lookup failed (reported).
+std::optional<std::vector<std::vector<std::string>>> IdentifyingKeys(TKestrelSrv& server, const std::string& table) {
+  const std::optional<std::vector<Array>> rows = LookUp(server, "SHOW KEYS FROM " + table);
+  if (!rows) return std::nullopt;
+  struct Key {
+    std::string name;
+    std::vector<std::string> columns;
+    bool nullable = false;
+  };
+  std::vector<Key> keys;
+  for (const Array& row : *rows) {
+    if (row.At(2).AsText() != "0") continue;  // Non_unique
+    const std::string& name = row.At(3).AsText();
+    if (keys.empty() || keys.back().name != name) keys.push_back(Key{name, {}, false});
+    keys.back().columns.push_back(row.At(5).AsText());
+    if (row.At(10).AsText() == "YES") keys.back().nullable = true;
+  }
+  std::vector<std::vector<std::string>> identifying;
+  for (const bool primary : {true, false}) {
+    for (Key& key : keys) {
+      if ((key.name == "PRIMARY") == primary && !key.nullable) identifying.push_back(std::move(key.columns));
+    }
+  }
+  return identifying;
+}
+
+// The names of every column of `table`; nullopt when the lookup failed (reported).
+std::optional<std::vector<std::string>> TableColumns(TKestrelSrv& server, const std::string& table) {
+  const std::optional<std::vector<Array>> rows = LookUp(server, "SHOW COLUMNS FROM " + table);
+  if (!rows) return std::nullopt;
+  std::vector<std::string> names;
+  for (const Array& row : *rows) names.push_back(row.At(1).AsText());
+  return names;
+}
+
+// The first result column that holds `column` of `table`, as its origin says; npos when
+// none does.
+std::size_t ResultColumnOf(const std::vector<result_access::ColumnOrigin>& origins, const std::string& table,
+                           std::string_view column) {
+  for (std::size_t i = 0; i < origins.size(); ++i) {
+    if (!origins[i].column.empty() && EqualsNoCase(origins[i].column, column) && EqualsNoCase(origins[i].table, table))
+      return i;
+  }
+  return std::string::npos;
+}
+
+}  // namespace
+
+// Which result columns identify the loaded row, and how they are compared.
+struct TKestrelQry::RowIdentity {
+  enum class Outcome { Found, Refused, Failed };
+  Outcome outcome = Outcome::Failed;
+  std::vector<std::size_t> columns;  // result columns, 0-based
+  bool byKey = false;                // a key; else every column of the table (LIMIT 1)
+  std::string charset;               // without a key: the results' character set ("": none)
+  std::vector<result_access::ColumnOrigin> origins;  // of every result column
+};
+
+std::optional<TKestrelQry::StoredRow> TKestrelQry::RowOfBuffers() const {
+  if (keptEdit_ && keptFill_ == state_->FillCount()) return keptRow_;
+  if (!state_->BuffersHoldFetchedRow()) return std::nullopt;
+  return StoredRow{state_->Fetched().values.Clone(), state_->Fetched().isNull};
+}
+
+TKestrelQry::RowIdentity TKestrelQry::IdentityOf(const detail::EditedTable& table, bool withKeyOnly) {
+  RowIdentity identity;
+  identity.origins = result_access::ColumnOrigins(hResult);
+  const std::vector<result_access::ColumnOrigin>& origins = identity.origins;
+  const auto keys = IdentifyingKeys(*oServer, table.name);
+  if (!keys) return identity;
+  for (const std::vector<std::string>& key : *keys) {
+    identity.columns.clear();
+    for (const std::string& column : key) {
+      const std::size_t at = ResultColumnOf(origins, table.table, column);
+      if (at == std::string::npos) break;
+      identity.columns.push_back(at);
+    }
+    if (identity.columns.size() == key.size()) {
+      identity.outcome = RowIdentity::Outcome::Found;
+      identity.byKey = true;
+      return identity;
+    }
+  }
+  identity.columns.clear();
+  identity.outcome = RowIdentity::Outcome::Refused;
+  if (withKeyOnly) return identity;
+  const auto columns = TableColumns(*oServer, table.name);
+  const auto charset = columns ? detail::ResultsCharset(*oServer) : std::nullopt;
+  if (!charset) {
+    identity.outcome = RowIdentity::Outcome::Failed;
+    return identity;
+  }
+  identity.charset = *charset;
+  for (const std::string& column : *columns) {
+    const std::size_t at = ResultColumnOf(origins, table.table, column);
+    if (at == std::string::npos) return identity;  // refused: the result lacks a column
+    identity.columns.push_back(at);
+  }
+  if (!identity.columns.empty()) identity.outcome = RowIdentity::Outcome::Found;
+  return identity;
+}
 
 std::string TKestrelQry::Quoted(const std::string& text) const {
   return "'" + MYSQLESCAPE(text, oServer->hMysql) + "'";
 }
 
-std::int64_t TKestrelQry::PrimaryKeyParts() {
-  const Value connection = oServer->hMysql;
-  const detail::ScopedQuery keys(
-      oServer->Query("SHOW KEYS FROM " + EditedTable() + " WHERE Key_name = 'PRIMARY'"));
-  // A lookup that met a lost connection fails the edit, even when a reconnect refreshed it.
-  if (!keys->hResult.AsHandle().HoldsObject() || !(oServer->hMysql == connection)) return -1;
-  return keys->nRecCount;
-}
-
-std::string TKestrelQry::KeyCondition(std::size_t index, const LoadedRow& row) const {
+std::string TKestrelQry::MatchCondition(std::size_t index, const RowIdentity& identity, const StoredRow& row) const {
   const detail::ColumnPlan& column = state_->Columns()[index];
-  const std::string name = detail::QuoteName(column.name);
-  if (row.IsNull(index)) return name + " IS NULL";
-  const std::string& text = row.Text(index);
+  const std::string name = detail::QuoteName(identity.origins[index].column);
+  if (index < row.nulls.size() && row.nulls[index]) return name + " IS NULL";
+  const std::string& text = row.values.At(static_cast<std::int64_t>(index) + 1).AsText();
   if (column.bit) return WithHexLiteral(name + " = ", text);
+  // A float is compared as the text the server sent for it, which the literal of its
+  // number would miss (3.14159 is no FLOAT value).
+  if (column.typeCode == kFloatTypeCode || column.typeCode == kDoubleTypeCode)
+    return "CAST(" + name + " AS CHAR) = " + Quoted(text);
   if (column.letter == 'N' && detail::IsPlainNumberText(text)) return name + " = " + text;
-  return name + " = " + Quoted(text);
+  if (identity.byKey) return column.exact ? WithHexLiteral(name + " = ", text) : name + " = " + Quoted(text);
+  // Without a key every byte counts: a text is compared in the character set the client
+  // received it in, so a column of another set matches what was read from it.
+  if (!column.binary && !identity.charset.empty())
+    return WithHexLiteral("CAST(CONVERT(" + name + " USING " + identity.charset + ") AS BINARY) = ", text);
+  return WithHexLiteral("CAST(" + name + " AS BINARY) = ", text);
 }
 
-std::optional<std::string> TKestrelQry::KeyWhere(const LoadedRow& row) {
-  if (!row.Present()) return std::string();
-  const std::size_t count = state_->Columns().size();
+std::string TKestrelQry::MatchWhere(const RowIdentity& identity, const StoredRow& row) const {
   std::vector<std::string> conditions;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (ColumnFlags(i) & kPrimaryKeyFlag) conditions.push_back(KeyCondition(i, row));
-  }
-  if (!conditions.empty()) {
-    const std::int64_t parts = PrimaryKeyParts();
-    if (parts < 0) return std::nullopt;  // the lookup failed (reported): nothing identifies the row
-    if (static_cast<std::int64_t>(conditions.size()) == parts) return JoinedWithAnd(conditions);
-  }
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::int64_t flags = ColumnFlags(i);
-    if ((flags & kUniqueKeyFlag) && (flags & kNotNullFlag)) return KeyCondition(i, row);
-  }
-  return std::string();
-}
-
-std::string TKestrelQry::DataWhere(const LoadedRow& row) const {
-  if (!row.Present()) return std::string();
-  std::vector<std::string> conditions;
-  for (std::size_t i = 0; i < state_->Columns().size(); ++i) {
-    const std::string name = detail::QuoteName(state_->Columns()[i].name);
-    conditions.push_back(row.IsNull(i) ? name + " IS NULL"
-                                       : WithHexLiteral("CAST(" + name + " AS BINARY) = ", row.Text(i)));
-  }
+  for (const std::size_t index : identity.columns) conditions.push_back(MatchCondition(index, identity, row));
   return JoinedWithAnd(conditions);
 }
 
-std::string TKestrelQry::RowWhere(const LoadedRow& row) {
-  const std::optional<std::string> key = KeyWhere(row);
-  if (!key) return std::string();
-  if (!key->empty()) return " WHERE " + *key;
-  const std::string data = DataWhere(row);
-  return data.empty() ? std::string() : " WHERE " + data + " LIMIT 1";
-}
-
-std::string TKestrelQry::SetLiteral(std::size_t index, const Value& value) const {
+std::string TKestrelQry::SetLiteral(std::size_t index, const Value& value, bool unchangedBlank) const {
   const detail::ColumnPlan& column = state_->Columns()[index];
   const bool notNull = (ColumnFlags(index) & kNotNullFlag) != 0;
-  if (value.IsText()) {
-    const std::string text = column.letter == 'M' ? value.AsText() : RTrim(value.AsText());
-    if (IsBlank(text)) return notNull ? "''" : "NULL";
-    return Quoted(text);
-  }
   if (value.IsNil()) return notNull ? "''" : "NULL";
-  return CLIPVALUE2SQL(value, Value(), true, notNull);
+  if (!value.IsText()) return CLIPVALUE2SQL(value, Value(), true, notNull);
+  const std::string& held = value.AsText();
+  // A blank row's text that no one wrote stands for no value.
+  if (unchangedBlank && !notNull && IsBlank(held)) return "NULL";
+  if (column.exact) return column.binary ? WithHexLiteral(std::string(), held) : Quoted(held);
+  return Quoted(RTrim(held));
+}
+
+std::int64_t TKestrelQry::ColumnFlags(std::size_t index) const {
+  return Description(static_cast<std::int64_t>(index + 1), 7).AsNumber().AsInt();
 }
 
 bool TKestrelQry::LeftToTheServer(std::size_t index) const {
@@ -140,13 +213,134 @@ bool TKestrelQry::LeftToTheServer(std::size_t index) const {
   return held.IsNil() || (column.letter == 'T' && IsBlank(held.AsText()));
 }
 
+std::optional<detail::EditedTable> TKestrelQry::TableToEdit() {
+  std::optional<detail::EditedTable> table = detail::EditedTableOf(aTables.At(1).AsText());
+  if (!table) state_->Report(kErrNotOneTable);
+  return table;
+}
+
+std::string TKestrelQry::SetList(const detail::EditedTable& table, bool insert) {
+  const std::vector<result_access::ColumnOrigin> origins = result_access::ColumnOrigins(hResult);
+  std::vector<std::string> written;  // the table's columns written so far
+  std::string sets;
+  for (std::size_t i = 0; i < state_->Columns().size() && i < origins.size(); ++i) {
+    const detail::ColumnPlan& column = state_->Columns()[i];
+    const result_access::ColumnOrigin& origin = origins[i];
+    // A computed column, or one of another table, is never written; a column that the
+    // result holds twice is written once.
+    if (origin.column.empty() || !EqualsNoCase(origin.table, table.table)) continue;
+    const Value& held = hRow.Get(column.key);
+    const Value value = column.exact ? held : FieldGet(column.name);
+    const bool unchanged = value == hOldRow.Get(column.key);
+    if (insert ? LeftToTheServer(i) : unchanged) continue;
+    bool twice = false;
+    for (const std::string& name : written) twice = twice || EqualsNoCase(name, origin.column);
+    if (twice) continue;
+    written.push_back(origin.column);
+    if (!sets.empty()) sets += ',';
+    sets += detail::QuoteName(origin.column) + "=" + SetLiteral(i, value, insert && unchanged);
+  }
+  return sets;
+}
+
+// Keeps an edit in the buffers when a Save fails, however it fails (a refusal, a statement
+// the server refused, a lost connection whose reconnect reloaded the query, a report that
+// breaks out): the buffers get back the edits and the stored row they belong to, and a
+// failed insert stays an insert, so that a second Save sends them again.
+class TKestrelQry::EditKeeper {
+ public:
+  EditKeeper(TKestrelQry& query, std::optional<StoredRow> row)
+      : query_(query), row_(std::move(row)), hRow_(query.hRow), hOldRow_(query.hOldRow),
+        append_(query.lAppend), stored_(query.state_->StoredResults()) {}
+  EditKeeper(const EditKeeper&) = delete;
+  EditKeeper& operator=(const EditKeeper&) = delete;
+  ~EditKeeper() {
+    if (done_) return;
+    if (query_.state_->StoredResults() != stored_) {
+      query_.hRow = hRow_;
+      query_.hOldRow = hOldRow_;
+    }
+    query_.lAppend = append_;
+    query_.keptRow_ = std::move(row_);
+    query_.keptEdit_ = true;
+    query_.keptFill_ = query_.state_->FillCount();
+  }
+
+  const std::optional<StoredRow>& Row() const { return row_; }
+
+  // The Save is over: nothing is kept.
+  void Done() {
+    done_ = true;
+    query_.keptEdit_ = false;
+    query_.keptRow_.reset();
+  }
+
+ private:
+  TKestrelQry& query_;
+  std::optional<StoredRow> row_;
+  Hash hRow_;
+  Hash hOldRow_;
+  bool append_;
+  std::uint64_t stored_;
+  bool done_ = false;
+};
+
+bool TKestrelQry::MatchedRows() {
+  const std::optional<std::uint64_t> matched = result_access::RowsMatched(oServer->hMysql);
+  if (matched && *matched == 0) {
+    state_->Report(kErrRowNotFound);
+    return false;
+  }
+  return true;
+}
+
+std::string TKestrelQry::StoredBytesWhere(const detail::EditedTable& table, const RowIdentity& identity,
+                                          const StoredRow& row) {
+  std::string columns;
+  for (const std::size_t index : identity.columns) {
+    if (!columns.empty()) columns += ',';
+    columns += "CAST(" + detail::QuoteName(identity.origins[index].column) + " AS BINARY)";
+  }
+  const std::optional<std::vector<Array>> found =
+      LookUp(*oServer, "SELECT " + columns + " FROM " + table.name + " WHERE " + MatchWhere(identity, row) + " LIMIT 1");
+  if (!found) return std::string();
+  if (found->empty()) {
+    state_->Report(kErrRowNotFound);
+    return std::string();
+  }
+  std::vector<std::string> conditions;
+  for (std::size_t k = 0; k < identity.columns.size(); ++k) {
+    const std::size_t index = identity.columns[k];
+    const std::string name = detail::QuoteName(identity.origins[index].column);
+    const bool isNull = index < row.nulls.size() && row.nulls[index];
+    conditions.push_back(isNull ? name + " IS NULL"
+                                : WithHexLiteral("CAST(" + name + " AS BINARY) = ", found->front().At(k + 1).AsText()));
+  }
+  return JoinedWithAnd(conditions);
+}
+
+std::string TKestrelQry::RowWhere(const detail::EditedTable& table, const std::optional<StoredRow>& row) {
+  if (!row) return std::string();
+  const RowIdentity identity = IdentityOf(table, false);
+  if (identity.outcome == RowIdentity::Outcome::Refused) state_->Report(kErrNoRowIdentity);
+  if (identity.outcome != RowIdentity::Outcome::Found) return std::string();
+  if (identity.byKey) return " WHERE " + MatchWhere(identity, *row);
+  // Without a key the row that matches what the client received is looked up first, and
+  // the statement matches its stored bytes: a strict session refuses an UPDATE or DELETE
+  // whose WHERE converts a character that the connection's set lacks.
+  const std::string stored = StoredBytesWhere(table, identity, *row);
+  return stored.empty() ? std::string() : " WHERE " + stored + " LIMIT 1";
+}
+
 std::shared_ptr<TKestrelRow> TKestrelQry::GetBlankRow(const Value& lObj) {
   if (!IsSingleTable()) {
-    state_->Report(kErrBlankRowTables);
+    state_->Report(kErrNotOneTable);
     return nullptr;
   }
   oRow.reset();
   lAppend = true;
+  keptEdit_ = false;
+  keptRow_.reset();
   for (const detail::ColumnPlan& column : state_->Columns()) {
     const Value& d = column.defaultValue;
     switch (column.letter) {
@@ -168,45 +362,36 @@ Value TKestrelQry::Save() {
     state_->Report(kErrSaveTables);
     return Value();
   }
-  // The identity of the row to update is taken before the row object's buffers replace
-  // the query's: it is the row object's own.
-  Array identityValues;
-  std::vector<bool> identityNulls;
-  LoadedRow identity;
+  const std::optional<detail::EditedTable> table = TableToEdit();
+  if (!table) return Value();
+  // The row to update is the one the saved buffers were loaded from: the row object's own
+  // when one is attached.
+  std::optional<StoredRow> row = RowOfBuffers();
   if (oRow) {
-    if (oRow->holdsFetchedRow_) {
-      identityValues = oRow->fetchedValues_;
-      identityNulls = oRow->fetchedNulls_;
-      identity = LoadedRow{&identityValues, &identityNulls};
-    }
+    row.reset();
+    if (oRow->holdsFetchedRow_) row = StoredRow{oRow->fetchedValues_, oRow->fetchedNulls_};
     oRow->SetData();
     oRow.reset();
-  } else if (state_->BuffersHoldFetchedRow()) {
-    identityValues = state_->Fetched().values.Clone();
-    identityNulls = state_->Fetched().isNull;
-    identity = LoadedRow{&identityValues, &identityNulls};
   }
+  EditKeeper keeper(*this, std::move(row));
   const bool insert = lAppend;
-  lAppend = false;
-  std::string sets;
-  for (std::size_t i = 0; i < state_->Columns().size(); ++i) {
-    const detail::ColumnPlan& column = state_->Columns()[i];
-    const Value value = FieldGet(column.name);
-    const bool written = insert ? !LeftToTheServer(i) : !(value == hOldRow.Get(column.key));
-    if (!written) continue;
-    if (!sets.empty()) sets += ',';
-    sets += detail::QuoteName(column.name) + "=" + SetLiteral(i, value);
+  const std::string sets = SetList(*table, insert);
+  if (sets.empty()) {
+    keeper.Done();
+    lAppend = false;
+    return false;
   }
-  if (sets.empty()) return false;
   std::string statement;
   if (insert) {
-    statement = "INSERT INTO " + K_LOWERCASE(EditedTable()) + " SET " + sets;
+    statement = "INSERT INTO " + K_LOWERCASE(table->name) + " SET " + sets;
   } else {
-    const std::string where = RowWhere(identity);
+    const std::string where = RowWhere(*table, keeper.Row());
     if (where.empty()) return false;
-    statement = "UPDATE " + K_LOWERCASE(EditedTable()) + " SET " + sets + where;
+    statement = "UPDATE " + K_LOWERCASE(table->name) + " SET " + sets + where;
   }
-  if (!oServer->SqlQuery(statement)) return false;
+  if (!oServer->SqlQuery(statement) || !MatchedRows()) return false;
+  keeper.Done();
+  lAppend = false;
   LoadQuery();
   return true;
 }
@@ -216,17 +401,16 @@ bool TKestrelQry::Delete(const Value& lAll) {
     state_->Report(kErrDeleteTables);
     return false;
   }
-  std::string statement = "DELETE FROM " + EditedTable();
-  if (!lAll.AsLogical()) {
-    if (!state_->BuffersHoldFetchedRow()) return false;
-    const Array values = state_->Fetched().values.Clone();
-    const std::vector<bool> nulls = state_->Fetched().isNull;
-    const LoadedRow identity{&values, &nulls};
-    const std::string where = RowWhere(identity);
+  const std::optional<detail::EditedTable> table = TableToEdit();
+  if (!table) return false;
+  std::string statement = "DELETE FROM " + table->name;
+  const bool one = !lAll.AsLogical();
+  if (one) {
+    const std::string where = RowWhere(*table, RowOfBuffers());
     if (where.empty()) return false;
     statement += where;
   }
-  if (!oServer->SqlQuery(statement)) return false;
+  if (!oServer->SqlQuery(statement) || (one && !MatchedRows())) return false;
   LoadQuery();
   return true;
 }
@@ -253,15 +437,27 @@ void TKestrelQry::Undo(const Value& uField) {
 }
 
 std::string TKestrelQry::MakePrimaryKeyWhere() {
-  if (!state_->BuffersHoldFetchedRow()) return std::string();
-  const LoadedRow identity{&state_->Fetched().values, &state_->Fetched().isNull};
-  return KeyWhere(identity).value_or(std::string());
+  const std::optional<StoredRow> row = RowOfBuffers();
+  const std::optional<detail::EditedTable> table = detail::EditedTableOf(aTables.At(1).AsText());
+  if (!row || !table || !IsSingleTable()) return std::string();
+  const RowIdentity identity = IdentityOf(*table, true);
+  return identity.outcome == RowIdentity::Outcome::Found ? MatchWhere(identity, *row) : std::string();
 }
 
 std::string TKestrelQry::BuildDataWhere() {
-  if (!state_->BuffersHoldFetchedRow()) return std::string();
-  const LoadedRow identity{&state_->Fetched().values, &state_->Fetched().isNull};
-  return DataWhere(identity);
+  const std::optional<StoredRow> row = RowOfBuffers();
+  const std::optional<detail::EditedTable> table = detail::EditedTableOf(aTables.At(1).AsText());
+  if (!row || !table || !IsSingleTable()) return std::string();
+  const std::optional<std::string> charset = detail::ResultsCharset(*oServer);
+  if (!charset) return std::string();
+  RowIdentity identity;
+  identity.charset = *charset;
+  identity.origins = result_access::ColumnOrigins(hResult);
+  for (std::size_t i = 0; i < identity.origins.size() && i < state_->Columns().size(); ++i) {
+    const result_access::ColumnOrigin& origin = identity.origins[i];
+    if (!origin.column.empty() && EqualsNoCase(origin.table, table->table)) identity.columns.push_back(i);
+  }
+  return MatchWhere(identity, *row);
 }
 
 }  // namespace kestrel

@@ -1,5 +1,7 @@
 // TKestrelQry: field access by position or name, column metadata and value conversion.
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "kestrel/error_codes.hpp"
@@ -29,11 +31,14 @@ Value TKestrelQry::FieldGet(const Value& uField) {
     return state.Column(position) ? state.FetchedField(position) : Value();
   }
   if (!uField.IsText()) return Value();
-  const std::int64_t position = FieldToNum(uField);
-  Value value;
-  const bool held = state.Column(position) ? state.HeldField(position, value) : hRow.Has("_" + K_LOWERCASE(uField));
-  if (!held) state.Report(kErrNoRowEntry);
-  return value;
+  const std::int64_t position = FieldPos(uField);
+  if (state.Column(position)) {
+    if (std::optional<Value> held = state.HeldField(position)) return std::move(*held);
+  } else if (hRow.Has("_" + K_LOWERCASE(uField))) {
+    return Value();
+  }
+  state.Report(kErrNoRowEntry);
+  return Value();
 }
 
 Value TKestrelQry::FieldPut(const Value& uField, const Value& uValue) {
@@ -44,14 +49,15 @@ Value TKestrelQry::FieldPut(const Value& uField, const Value& uValue) {
     state_->Report(kErrValueKind);
     return Value();
   }
-  Value stored = uValue.IsText() ? Value(AllTrim(uValue.AsText())) : uValue;
+  Value stored = uValue.IsText() && !column->exact ? Value(AllTrim(uValue.AsText())) : uValue;
   state_->PutRow(*column, stored);
   return stored;
 }
 
 std::int64_t TKestrelQry::FieldPos(const Value& cName) {
-  const std::int64_t position =
-      cName.IsText() && !IsBlank(cName.AsText()) ? state_->ColumnPosition(cName.AsText()) : 0;
+  // A blank name finds no column: it could only equal a column name that is blank too.
+  std::int64_t position = cName.IsText() ? state_->ColumnPositionOf(cName) : 0;
+  if (position != 0 && state_->Column(position)->blankName) position = 0;
   if (position == 0) state_->Report(kErrNoSuchColumn);
   return position;
 }

@@ -54,6 +54,7 @@ void TKestrelQry::LoadNextQuery() {
 }
 
 void TKestrelQry::LoadStoredResult(bool caseSensitive) {
+  state_->LetGoOfResult();
   hResult = Value();  // the old result goes before the new one is stored
   hResult = MYSQLSTORERESULT(oServer->hMysql);
   ranWithoutResultSet_ = !HoldsResult(hResult) && MYSQLFIELDCOUNT(oServer->hMysql) == 0;

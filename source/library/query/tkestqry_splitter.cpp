@@ -125,6 +125,16 @@ std::vector<Token> Tokens(std::string_view text) {
 
 bool IsSemicolon(std::string_view text, const Token& token) { return text.substr(token.begin, token.end - token.begin) == ";"; }
 
+bool IsDash(std::string_view text, const Token& token) { return text.substr(token.begin, token.end - token.begin) == "-"; }
+
+// True when token `last` ends a clause whose text then ends in "--": two dashes that a
+// comment or the keyword kept apart from what follows, and that would start a comment once
+// the rebuild puts a blank after the clause.
+bool EndsInDoubleDash(std::string_view text, const std::vector<Token>& tokens, std::size_t last) {
+  return last > 0 && IsDash(text, tokens[last]) && IsDash(text, tokens[last - 1]) &&
+         tokens[last - 1].end == tokens[last].begin;
+}
+
 // The tokens of one SELECT that the clause members can hold; nothing when the text is none.
 std::optional<std::vector<Token>> SelectTokens(std::string_view text) {
   std::vector<Token> tokens = Tokens(text);
@@ -135,12 +145,15 @@ std::optional<std::vector<Token>> SelectTokens(std::string_view text) {
   }
   if (tokens.empty() || tokens.front().word != Word::Select) return std::nullopt;
   std::optional<Word> last;
-  for (const Token& token : tokens) {
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const Token& token = tokens[i];
     if (token.word == Word::Foreign) return std::nullopt;
     if (!IsClause(token.word)) continue;
     if (last && token.word <= *last) return std::nullopt;
+    if (i > 0 && EndsInDoubleDash(text, tokens, i - 1)) return std::nullopt;
     last = token.word;
   }
+  if (EndsInDoubleDash(text, tokens, tokens.size() - 1)) return std::nullopt;
   return tokens;
 }
 

@@ -42,8 +42,10 @@ Array SplitTopLevelList(std::string_view list);
 // BUILDQUERY gives back a statement of the same meaning. That is a text whose first word is
 // SELECT, whose clause keywords (SELECT, FROM, WHERE, GROUP, HAVING, ORDER, LIMIT) stand
 // at most once each and in that order, which holds none of the words UNION, INTERSECT,
-// EXCEPT, FOR, LOCK, INTO and PROCEDURE outside opaque parts, and which holds no ";" but
-// one that ends it (only white space and comments after it; that ";" is left out).
+// EXCEPT, FOR, LOCK, INTO and PROCEDURE outside opaque parts, which holds no ";" but one
+// that ends it (only white space and comments after it; that ";" is left out), and none of
+// whose clauses ends in two dashes (`a--/**/ FROM t`: no SQL, and "-- FROM" would be a
+// comment in the rebuilt text).
 // For such a text, returns true and sets, for each clause keyword, the text from the word
 // after it (after the BY that follows GROUP and ORDER) to the last word before the next
 // keyword:

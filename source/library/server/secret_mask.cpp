@@ -53,12 +53,23 @@ std::size_t PasswordLiteralAt(std::string_view text, std::size_t at) {
   return std::string_view::npos;
 }
 
+// The first position from `at` on that holds "ID" or "PA" (either case), the only pairs
+// that start a password keyword; the size of `text` when none does. The scan leaps over
+// the rest, so a long statement without passwords (a dump's INSERT) costs little.
+std::size_t NextKeywordStart(std::string_view text, std::size_t at) {
+  for (; at + 1 < text.size(); ++at) {
+    const char first = static_cast<char>(text[at] | 0x20);  // ASCII letters in lower case
+    const char second = static_cast<char>(text[at + 1] | 0x20);
+    if ((first == 'i' && second == 'd') || (first == 'p' && second == 'a')) return at;
+  }
+  return text.size();
+}
+
 // Calls `visit(begin, end)` for each password literal of `text` in order, [begin, end)
 // being the literal with its quotes.
 template <class Visit>
 void ForEachPasswordLiteral(std::string_view text, Visit visit) {
-  std::size_t i = 0;
-  while (i < text.size()) {
+  for (std::size_t i = NextKeywordStart(text, 0); i < text.size(); i = NextKeywordStart(text, i)) {
     const std::size_t literal = PasswordLiteralAt(text, i);
     if (literal == std::string_view::npos || literal >= text.size()) {
       ++i;

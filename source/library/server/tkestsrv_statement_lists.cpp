@@ -10,40 +10,9 @@
 #include "kestrel/text.hpp"
 #include "kestrel/tkestsrv.hpp"
 #include "export/file_names.hpp"
+#include "server/script_pieces.hpp"
 
 namespace kestrel {
-
-namespace {
-
-// `text` with every carriage return that a line feed follows removed together with that
-// line feed; lone carriage returns and line feeds stay.
-std::string WithoutCrLf(std::string_view text) {
-  std::string joined;
-  joined.reserve(text.size());
-  std::size_t start = 0;
-  for (std::size_t pair = text.find("\r\n"); pair != std::string_view::npos; pair = text.find("\r\n", start)) {
-    joined.append(text, start, pair - start);
-    start = pair + 2;
-  }
-  joined.append(text, start);
-  return joined;
-}
-
-// The pieces of a script between its semicolons: n semicolons give n + 1 pieces.
-Array ScriptPieces(std::string_view script) {
-  Array pieces;
-  for (std::size_t start = 0;;) {
-    const std::size_t semicolon = script.find(';', start);
-    if (semicolon == std::string_view::npos) {
-      pieces.Append(std::string(script.substr(start)));
-      return pieces;
-    }
-    pieces.Append(std::string(script.substr(start, semicolon - start)));
-    start = semicolon + 1;
-  }
-}
-
-}  // namespace
 
 bool TKestrelSrv::MultiQuery(const Value& aSql, const Value& lTransaction, const Value& bOnMultiQry) {
   const bool inTransaction = lTransaction.IsNil() || lTransaction.AsLogical();
@@ -75,11 +44,10 @@ bool TKestrelSrv::RunStatementList(Array list, bool inTransaction, const Value& 
   for (std::size_t position = 1; position <= list.Len(); ++position) {
     current = list[position];
     if (!current.IsText()) return false;
-    const Value statement(WithoutCrLf(current.AsText()));
-    list[position] = statement;
-    if (IsBlank(statement.AsText())) continue;
-    const bool ran = SqlQuery(statement);
-    if (lostConnections_ != lostBefore || (!ran && inTransaction)) return false;
+    if (IsBlank(current.AsText())) continue;
+    // A failure handled by `bOnError` lets the list go on; a lost connection fails it.
+    SqlQuery(current);
+    if (lostConnections_ != lostBefore) return false;
     if (callback.IsClosure()) {
       callback.AsClosure().Call(Args{Value(static_cast<std::int64_t>(position)), Value(count)});
     }
@@ -99,7 +67,7 @@ Value TKestrelSrv::ExecuteScript(const Value& cFile, const Value& bOnMultiQry) {
     ReportInternal(kErrFile, cFile.AsText() + ": " + fault);
     return false;
   }
-  MultiQuery(ScriptPieces(K_READFILE(cFile)), Value(), bOnMultiQry);
+  MultiQuery(detail::ScriptPieces(K_READFILE(cFile)), Value(), bOnMultiQry);
   return Value();
 }
 

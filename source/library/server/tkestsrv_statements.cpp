@@ -20,12 +20,21 @@ bool TKestrelSrv::RunStatement(const Value& cSql, const Value& cExtra) {
     ReportInternal(kErrNoConnection, cExtra);
     return false;
   }
+  if (SendStatement(cSql)) return true;
+  CheckError(Value(), cExtra);
+  return false;
+}
+
+bool TKestrelSrv::RunStatementQuietly(const std::string& sql) {
+  if (IsBlank(sql) || (transaction_ == Transaction::Lost && !reconnecting_)) return false;
+  return SendStatement(Value(sql));
+}
+
+bool TKestrelSrv::SendStatement(const Value& cSql) {
   const std::string& sql = cSql.AsText();
   detail::ObserveStatement(sql);
   statementPasswords_ = detail::PasswordsIn(sql);
-  if (MYSQLQUERY(hMysql, cSql, Value(sql.size())) == 0) return true;
-  CheckError(Value(), cExtra);
-  return false;
+  return MYSQLQUERY(hMysql, cSql, Value(sql.size())) == 0;
 }
 
 void TKestrelSrv::ReportInternal(int code, const Value& cExtra) {

@@ -61,11 +61,12 @@ bool TKestrelSrv::AddUser(const Value& cHost, const Value& cUser, const Value& c
 
 bool TKestrelSrv::RevokePrivileges(const Value& cHost, const Value& cUser, const Value& cDatabase,
                                    const Value& uPrivileges) {
-  const Value& host = cHost.IsNil() ? Value(this->cHost) : cHost;
-  if (IsEmpty(host) || IsEmpty(cUser)) return false;
-  const std::string database = cDatabase.IsNil() ? "*" : cDatabase.AsText();
-  return SqlQuery("REVOKE " + PrivilegeList(uPrivileges) + " ON " + DatabasePart(database) + ".* FROM " +
-                  Account(AllTrim(cUser.AsText()), AllTrim(host.AsText())));
+  const std::optional<std::string> host = TrimmedText(cHost, this->cHost);
+  const std::optional<std::string> user = TrimmedText(cUser, "");
+  const std::optional<std::string> database = TrimmedText(cDatabase, "*");
+  if (!Given(host) || !Given(user) || !Given(database)) return false;
+  return SqlQuery("REVOKE " + PrivilegeList(uPrivileges) + " ON " + DatabasePart(*database) + ".* FROM " +
+                  Account(*user, *host));
 }
 
 std::string TKestrelSrv::AccountPart(const Value& part) const {

@@ -6,9 +6,15 @@ namespace kestrel::detail {
 
 namespace {
 
+// The server takes "--" as a comment when white space or a control character follows.
+bool EndsDoubleDash(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u <= 0x20 || u == 0x7F;
+}
+
 bool StartsLineComment(std::string_view text, std::size_t pos) {
   if (text[pos] == '#') return true;
-  return text.substr(pos, 2) == "--" && (pos + 2 == text.size() || IsSqlSpace(text[pos + 2]));
+  return text.substr(pos, 2) == "--" && (pos + 2 == text.size() || EndsDoubleDash(text[pos + 2]));
 }
 
 std::size_t LineEnd(std::string_view text, std::size_t pos) {

@@ -1,8 +1,8 @@
 // Scanning SQL text: quoted parts ('...' and "..." literals, `...` names), comments and
 // white space, as the server's own lexer sees them.
 //
-// Comments are /* ... */, and "#" or "-- " (two dashes and a blank, tab or line break, or
-// the text's end) to the end of the line. Executable comments (/*! ... */ and
+// Comments are /* ... */, and "#" or "-- " (two dashes and white space or a control
+// character, bytes 0x00 to 0x20 and 0x7F, or the text's end) to the end of the line. Executable comments (/*! ... */ and
 // /*M! ... */) are no comments here: the server runs what they hold, so they are SQL.
 //
 // Internal to the library; pure functions.
