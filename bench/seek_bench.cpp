@@ -7,7 +7,7 @@
 //
 // A logarithmic search grows by about 20/13.3 = 1.5x from 10,000 to 1,000,000 rows, a
 // linear one by 100x. The program prints
-//   ratio seek-1M-vs-10k <time per Seek at 1M / at 10k> target 3.0 met|not met
+//   ratio seek-1M-vs-10k <time per Seek at 1M / at 10k> target 2.0 met|not met
 // and fails when a Seek and a Find of the same key give different rows.
 //
 // The server comes from the env file named by KESTREL_TEST_SERVER_ENV; the key table is
@@ -37,7 +37,7 @@ constexpr const char* kDatabase = "kestrel_seek_bench";
 constexpr std::int64_t kLargeRows = 1000000;
 constexpr std::int64_t kSmallRows = 10000;
 constexpr std::size_t kKeyCount = 4096;
-constexpr double kTargetRatio = 3.0;
+constexpr double kTargetRatio = 2.0;
 
 // The key of record `n` (1-based) of the sorted result: seven digits, so text order is
 // number order.

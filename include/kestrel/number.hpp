@@ -74,7 +74,8 @@ class Number {
   // (clamped to 0..32767).
   static Number Real(double value, int decimals, int width = 0);
 
-  // A double carrying the decimals of its shortest round-trip text.
+  // A double carrying the decimals of its shortest round-trip text, at most 31 (one that
+  // needs more, such as 1e-40, is shown in its shortest form: see Str in number_text.hpp).
   static Number FromDouble(double value);
 
   // True when the value is held as an exact integer.

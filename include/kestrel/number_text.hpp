@@ -44,8 +44,11 @@ namespace kestrel {
 //
 // A number in exponent form, as servers send large and small DOUBLE values ("1e20",
 // "1.5e-7"), is read whole; it carries the decimals of its shortest round-trip text and the
-// width of its plain-digit text ("1.5e-7": 8 decimals, width 10). An "e" that no digit
-// follows ends the number ("5e" is 5).
+// width of its plain-digit text ("1.5e-7": 8 decimals, width 10). One whose shortest digits
+// need more than 31 decimals ("2.2250738585072014e-308"; it carries 31, which then mean "as
+// many as it needs") or whose whole part passes 65 digits ("1e300") carries the width of
+// its shortest round-trip text, the form Str writes it in. An "e" that no digit follows
+// ends the number ("5e" is 5).
 //
 // Allocates nothing, except the exact text of a number that keeps one.
 Number Val(std::string_view text);
@@ -62,7 +65,12 @@ Number ServerNumber(std::string_view text);
 // below 0 takes the number's DisplayWidth(), `decimals` below 0 its Decimals(). Rounds half
 // away from zero (Str(2.5, 1, 0) is "3", Str(-2.5, 2, 0) is "-3"); a double is rounded on its
 // shortest round-trip digits (1.005 rounds to "1.01"), and digits beyond a double's
-// precision show as zeros. A result that rounds to zero carries no minus sign. When the
+// precision show as zeros. A double (no exact text) is written in its shortest round-trip
+// form instead, with an exponent (RoundTripText: "2.2250738585072014e-308", "-1e-40",
+// "1e+300"), when it is written with 31 decimals or more and its shortest digits need still
+// more (never as zeros), and when it is written with its own decimals (`decimals` below 0)
+// and its whole part passes 65 digits.
+// A result that rounds to zero carries no minus sign. When the
 // text does not fit in `width` (and for infinities and NaN) the result is `width`
 // asterisks. A number with an exact text is written and rounded from that text.
 std::string Str(const Number& n, int width = -1, int decimals = -1);

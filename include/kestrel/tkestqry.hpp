@@ -141,14 +141,23 @@ class TKestrelQry : public Object {
   // decimal text, any other kind leaves it); any other `nType` stores nothing. Then
   // rebuilds `cQuery` through BuildQuery, unless `bOnNewFilter` is set and, called with
   // (query, nType), returns anything but true: then re-parses `cQuery` (BuildDatas). Then,
-  // when `lRefresh` is not false (nil: true), LoadQuery(false). Returns the clause's
-  // previous value (nil for an unknown `nType`).
+  // when `lRefresh` is not false (nil: true), LoadQuery(false). A text whose first load
+  // failed is split first (BuildDatas), so that the clause change applies to its clauses.
+  // A text that is not one SELECT (see BuildDatas) is never rebuilt: the member gets the
+  // value, `cQuery` keeps its own text, and the load runs that text (or, while paging is
+  // on, its page; see the paging section). Returns the clause's previous value (nil for an
+  // unknown `nType`).
   Value SetNewFilter(const Value& nType = {}, const Value& uValue = {}, const Value& lRefresh = {});
   Value SetWhere(const Value& cWhere = {}, const Value& lRefresh = {});
   Value SetGroup(const Value& cGroup = {}, const Value& lRefresh = {});
   Value SetHaving(const Value& cHaving = {}, const Value& lRefresh = {});
   Value SetOrder(const Value& cOrder = {}, const Value& lRefresh = {});
   Value SetLimit(const Value& cLimit = {}, const Value& lRefresh = {});
+
+  // True when the clause members hold the split of `cQuery`: after a split of a text that
+  // is one SELECT (BuildDatas) and after a rebuild from the members; false before the
+  // first split and for a text that is not one SELECT. Changes nothing.
+  bool IsSplit() const { return split_; }
 
   // True when `aTables` has exactly one entry (a JOIN inside it counts as one).
   bool IsSingleTable() const;
@@ -360,7 +369,9 @@ class TKestrelQry : public Object {
   // Each turns the values sought into key texts, the texts the stored result holds for
   // them, by the column's type letter:
   //   "N"  a number: its decimal text with the decimals it carries ("5", "2.50"); a text:
-  //        its numeric value so written; nil or a blank text: "NULL"
+  //        its numeric value so written; nil or a blank text: "NULL". In a FLOAT or DOUBLE
+  //        column (decimals not fixed) a number or a number's text is written as the server
+  //        writes that double: "1e300", "1e20", "0.1", "2.2250738585072014e-308"
   //   "D"  a date: YYYY-MM-DD; a "YYYY-MM-DD" text: the same; nil or the empty date: "NULL"
   //   "C"  a text: trimmed; a number, date or logical value: its own literal; nil or a
   //        blank text: "NULL"
@@ -453,6 +464,16 @@ class TKestrelQry : public Object {
   // before it rebuilds, and the page operations do nothing. Clause changes while paging is
   // on keep the page offset.
   //
+  // A text that is not one SELECT (a UNION, INTERSECT or EXCEPT, a leading WITH; see
+  // BuildDatas) keeps its own text in `cQuery` and is paged as a derived table: a load
+  // sends SELECT * FROM (<cQuery>) AS t LIMIT <page LIMIT>, and the rows are counted as
+  // SELECT COUNT(*) FROM (<cQuery>) AS t. The text's own ORDER BY and LIMIT stay inside
+  // it: its rows are paged in its order (a trailing ORDER BY that no LIMIT follows gets
+  // LIMIT 18446744073709551615 inside the derived table, which the server would otherwise
+  // be free to read unsorted), and a LIMIT of its own bounds the rows that are paged. A
+  // text that cannot stand as a derived table (a statement that is no SELECT, one whose
+  // columns share a name) fails to count and to load, reported as the server refuses it.
+  //
   // Nothing is reported by the paging operations themselves; a failed count or reload is
   // reported by the statement's own run (see the server's SqlQuery). Trusted SQL as for
   // every load: the query's clauses.
@@ -523,7 +544,8 @@ class TKestrelQry : public Object {
   Closure bOnChangePage;   // called with false after a page move forward, true after one back
   Closure bOnLoadQuery;    // called with the query before every load
   Closure bOnNewFilter;    // rebuild (true) or re-parse (anything else) after a clause change
-  Value cQuery;            // the statement text a load runs
+  Value cQuery;            // the statement text a load runs (a text that is not split
+                           // runs as a derived table while it is paged)
   Value cWhere = "";       // WHERE condition, without the keyword
   Value cGroup = "";       // GROUP BY list, without the keywords
   Value cHaving = "";      // HAVING condition, without the keyword

@@ -786,7 +786,9 @@ class TKestrelSrv : public Object {
   // `aTables` and `cWhere`. A query with a GROUP BY or HAVING part, or whose column list
   // starts with DISTINCT, is counted by the rows it returns: SELECT COUNT(*) FROM (the
   // query without ORDER BY and LIMIT) AS t, which the server refuses when two of its
-  // columns share a name. `oQuery` is not changed. 0 when the statement failed (reported);
+  // columns share a name. A query whose `cQuery` is not split (a UNION, a WITH, ...; see
+  // TKestrelQry::BuildDatas) is counted by the rows of that text: SELECT COUNT(*) FROM
+  // (cQuery) AS t, its own LIMIT included. `oQuery` is not changed. 0 when the statement failed (reported);
   // `oQuery` nil or no query object (a class derived from TKestrelQry counts as one):
   // reports 9019 (stored) and gives 0. Trusted SQL: the query's clauses.
   std::int64_t GetRowsFromQry(const Value& oQuery = {});

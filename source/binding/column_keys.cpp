@@ -2,6 +2,8 @@
 
 #include <mysql.h>
 
+#include <algorithm>
+
 #include "stored_result.hpp"
 #include "text_order.hpp"
 
@@ -24,6 +26,8 @@ ColumnKeys::ColumnKeys(StoredResult& result, unsigned column) {
     prefixes_.push_back(PrefixOf(text));
     entries_.push_back({text.data(), text.size()});
   }
+  samples_.reserve(rows / kSampleStep + 1);
+  for (std::uint64_t row = 0; row < rows; row += kSampleStep) samples_.push_back(prefixes_[row]);
 }
 
 std::uint64_t ColumnKeys::PrefixOf(std::string_view text) {
@@ -39,7 +43,47 @@ int ColumnKeys::CompareWhole(std::uint64_t row, std::string_view key, std::uint6
   const std::uint64_t prefix = prefixes_[row];
   if (prefix != keyPrefix) return prefix < keyPrefix ? -1 : 1;
   // Equal beginnings; a Missing value has the prefix of the empty key.
-  return Missing(row) ? -1 : CompareTexts(Text(row), key, false);
+  if (Missing(row)) return -1;
+  return key.size() < sizeof prefix ? 0 : CompareTexts(Text(row), key, false);
+}
+
+void ColumnKeys::NarrowToPrefix(std::uint64_t& first, std::uint64_t& end, std::uint64_t keyPrefix, bool descending,
+                                bool prefixDecides) const {
+  if (end <= first) return;
+  // The samples j with first <= j * kSampleStep < end, in the range's order.
+  const std::uint64_t firstSample = (first + kSampleStep - 1) / kSampleStep;
+  const std::uint64_t endSample = (end - 1) / kSampleStep + 1;
+  const auto below = [&](std::uint64_t j) { return descending ? samples_[j] > keyPrefix : samples_[j] < keyPrefix; };
+  const auto past = [&](std::uint64_t j) { return descending ? samples_[j] < keyPrefix : samples_[j] > keyPrefix; };
+  // The first sample at which `test` stops giving `holdsFirst`: in a sorted range `below`
+  // holds for a run of samples at its start, `past` for a run at its end.
+  const auto halve = [&](auto test, bool holdsFirst) {
+    std::uint64_t lo = firstSample;
+    std::uint64_t hi = endSample;
+    while (lo < hi) {
+      const std::uint64_t mid = lo + (hi - lo) / 2;
+      if (test(mid) == holdsFirst) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    return lo;
+  };
+  // Every row up to the last sample below the key is below it.
+  const std::uint64_t reached = halve(below, true);
+  if (reached > firstSample) first = (reached - 1) * kSampleStep + 1;
+  if (prefixDecides) {
+    // The first row with the key's prefix is the match; it is at most the reached sample.
+    if (reached < endSample) end = std::min(end, reached * kSampleStep + 1);
+  } else {
+    // Every row from the first sample past the key on is past it.
+    const std::uint64_t beyond = halve(past, false);
+    if (beyond < endSample) end = std::min(end, beyond * kSampleStep);
+  }
+  if (end <= first) return;
+  constexpr std::uint64_t kPrefixesPerLine = 8;
+  for (std::uint64_t row = first; row < end; row += kPrefixesPerLine) __builtin_prefetch(&prefixes_[row]);
 }
 
 }  // namespace kestrel::binding

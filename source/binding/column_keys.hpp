@@ -43,8 +43,27 @@ class ColumnKeys {
 
   // -1, 0 or +1 as the value at `row` (below the row count) is lower than, equal to or
   // higher than `key` (which holds no NUL byte; `keyPrefix` is PrefixOf(key)), letter case
-  // counting; -1 when the value is Missing.
+  // counting; -1 when the value is Missing. A key of one to seven bytes is decided by the
+  // prefixes alone (a value with the same first eight bytes is that key: no value holds a
+  // NUL byte), so such a probe reads nothing but one number.
   int CompareWhole(std::uint64_t row, std::string_view key, std::uint64_t keyPrefix) const;
+
+  // For a whole-value search of a key whose prefix is `keyPrefix` in the rows [first, end)
+  // (0-based, end at most the row count), sorted on this column ascending or, with
+  // `descending`, descending: narrows [first, end) to the rows among which the first row
+  // equal to the key stands, if any does, by halvings over every kSampleStep-th prefix (an
+  // array small enough to stay in the processor's caches). Every row left out compares
+  // lower or higher than the key by its prefix alone, so the first matching row of a
+  // sorted range is the same in the narrowed range. `prefixDecides` tells that the key
+  // has one to seven bytes (CompareWhole): then the narrowed range ends at the first
+  // sampled row at or past the key, else before the first sampled row past it. The rows
+  // kept are asked into the cache. On a range that is not so sorted the narrowed range
+  // may miss a matching row (the halving itself promises nothing there either).
+  void NarrowToPrefix(std::uint64_t& first, std::uint64_t& end, std::uint64_t keyPrefix, bool descending,
+                      bool prefixDecides) const;
+
+  // Every kSampleStep-th row's prefix is sampled for NarrowToPrefix.
+  static constexpr std::uint64_t kSampleStep = 32;
 
  private:
   struct Entry {
@@ -52,6 +71,7 @@ class ColumnKeys {
     std::size_t length;  // the value's bytes before its first NUL byte
   };
   std::vector<std::uint64_t> prefixes_;  // per row, PrefixOf(Text(row)); 0 when Missing
+  std::vector<std::uint64_t> samples_;   // prefixes_ of rows 0, kSampleStep, 2 * kSampleStep, ...
   std::vector<Entry> entries_;
 };
 

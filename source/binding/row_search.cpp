@@ -3,7 +3,8 @@
 //
 // Texts compare in the order of text_order.hpp (CompareTexts and the case fold of text.hpp,
 // each text up to its first NUL byte). MYSEEK2 probes the column's keys (column_keys.hpp)
-// instead of the rows. A column number outside the result's columns gives 0 (no search
+// instead of the rows; a whole-value search first narrows its range through the sampled
+// prefixes of those keys. A column number outside the result's columns gives 0 (no search
 // takes place).
 #include <algorithm>
 #include <cstdint>
@@ -117,6 +118,16 @@ struct OneColumnCompare {
   void Prefetch(std::int64_t position) const { keys.Prefetch(static_cast<std::uint64_t>(position)); }
 };
 
+// `range` narrowed for a whole-value search to the rows where the first match can stand
+// (ColumnKeys::NarrowToPrefix); empty when no row of a sorted range can match.
+Range Narrowed(Range range, const OneColumnCompare& compare, bool descending) {
+  auto first = static_cast<std::uint64_t>(range.first);
+  auto end = static_cast<std::uint64_t>(range.end);
+  const bool prefixDecides = !compare.key.text.empty() && compare.key.text.size() < sizeof compare.keyPrefix;
+  compare.keys.NarrowToPrefix(first, end, compare.keyPrefix, descending, prefixDecides);
+  return {static_cast<std::int64_t>(first), static_cast<std::int64_t>(end)};
+}
+
 // The comparison of several columns with their keys (MYLOCATE, MYFIND): columns whose value
 // is NULL are left out; the first one that differs decides; a row where no value was
 // compared is never a match.
@@ -185,7 +196,9 @@ std::int64_t MYSEEK2(const Value& hResult, const Value& nColumn, const Value& cK
   const SearchKey key = KeyOf(cKey);
   const OneColumnCompare compare{result->KeysOf(static_cast<unsigned>(column)), key,
                                  ColumnKeys::PrefixOf(key.text), binding::LogicalArg(lSoft)};
-  return Bisect(range, binding::LogicalArg(lDescending), compare);
+  const bool descending = binding::LogicalArg(lDescending);
+  const Range searched = compare.soft ? range : Narrowed(range, compare, descending);
+  return searched.Empty() ? 0 : Bisect(searched, descending, compare);
 }
 
 std::int64_t MYLOCATE(const Value& hResult, const Value& aFields, const Value& aKeys, const Value& nStart,

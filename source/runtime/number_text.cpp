@@ -122,12 +122,32 @@ int PlainWidth(const detail::DecimalDigits& d, int decimals) {
   return (d.negative ? 1 : 0) + static_cast<int>(std::max(d.pointPos, 1L)) + (decimals > 0 ? 1 + decimals : 0);
 }
 
+// MariaDB caps a plain numeric literal at 65 digits; 30 decimals is the largest DECIMAL
+// scale that every MySQL and MariaDB server reads exactly.
+constexpr long kMaxPlainDigits = 65;
+constexpr long kMaxPlainDecimals = 30;
+
+// True when `n`, shown with `decimals` decimals, is a double (no exact text) that is shown
+// in its shortest round-trip form: its digits reach beyond the 31 decimals asked (a FLOAT
+// or DOUBLE value such as 2.2250738585072014e-308, whose 31 decimals mean "as many as it
+// needs": fixed, it would show as zeros), or, shown with its own decimals
+// (`ownDecimals`), its whole part passes 65 digits (1e300).
+bool ShowsShortestForm(const Number& n, const detail::DecimalDigits& d, int decimals, bool ownDecimals) {
+  if (n.IsInteger() || !n.ExactText().empty()) return false;
+  const long decimalsNeeded = static_cast<long>(d.digits.size()) - d.pointPos;
+  return (decimals >= Number::kMaxDecimals && decimalsNeeded > decimals) || (ownDecimals && d.pointPos > kMaxPlainDigits);
+}
+
 Number ReadExponentForm(std::string_view number) {
   const double value = ReadAnyDouble(number);
   if (!std::isfinite(value)) return Number::Real(value, 0);
   const Number n = Number::FromDouble(value);
   detail::DigitsBuffer buffer;
-  return n.WithFormat(n.Decimals(), PlainWidth(detail::ShortestDigits(value, buffer), n.Decimals()));
+  const detail::DecimalDigits d = detail::ShortestDigits(value, buffer);
+  if (ShowsShortestForm(n, d, n.Decimals(), true)) {
+    return n.WithFormat(n.Decimals(), static_cast<int>(RoundTripText(n).size()));
+  }
+  return n.WithFormat(n.Decimals(), PlainWidth(d, n.Decimals()));
 }
 
 // round(|x| x 10^decimals) as decimal digits, where |x| = 0.digits x 10^pointPos; half away
@@ -260,7 +280,8 @@ Number ServerNumber(std::string_view text) {
 
 std::string Str(const Number& n, int width, int decimals) {
   if (width < 0) width = n.DisplayWidth();
-  if (decimals < 0) decimals = n.Decimals();
+  const bool ownDecimals = decimals < 0;
+  if (ownDecimals) decimals = n.Decimals();
   const std::size_t size = static_cast<std::size_t>(width);
   if (n.IsInteger() && decimals == 0) {
     // The digits as they are, without the rounding that decimals need.
@@ -274,17 +295,14 @@ std::string Str(const Number& n, int width, int decimals) {
   }
   if (!detail::HasDigits(n)) return std::string(size, '*');
   detail::DigitsBuffer buffer;
-  std::string text = PlainText(detail::DigitsOf(n, buffer), decimals);
+  const detail::DecimalDigits d = detail::DigitsOf(n, buffer);
+  std::string text = ShowsShortestForm(n, d, decimals, ownDecimals) ? RoundTripText(n) : PlainText(d, decimals);
   if (text.size() > size) return std::string(size, '*');
   text.insert(0, size - text.size(), ' ');
   return text;
 }
 
 std::string RoundTripText(const Number& n) {
-  // MariaDB caps a plain numeric literal at 65 digits; 30 decimals is the largest DECIMAL
-  // scale that every MySQL and MariaDB server reads exactly.
-  constexpr long kMaxPlainDigits = 65;
-  constexpr long kMaxPlainDecimals = 30;
   if (!detail::HasDigits(n)) return std::string();
   detail::DigitsBuffer buffer;
   const detail::DecimalDigits d = detail::DigitsOf(n, buffer);

@@ -94,6 +94,48 @@ TEST_F(RowSearch, Seek) {
   }
 }
 
+// A whole-value seek over many rows narrows its range through sampled prefixes first: it
+// finds what a scan of the range finds, in either order, for short keys, for keys that
+// share their first eight bytes with a run of rows, and for ranges that start or end
+// anywhere among the samples.
+TEST_F(RowSearch, SeekOverManyRowsFindsWhatAScanFinds) {
+  std::vector<Value> rows = {Value(), Value(), Value()};
+  for (int i = 1; i <= 60; ++i) {
+    const std::string key = (i < 10 ? "000" : "00") + std::to_string(i);
+    rows.insert(rows.end(), {key, key});
+  }
+  rows.push_back("ABCDEFGH");
+  for (char tail = 'A'; tail <= 'Z'; ++tail) rows.insert(rows.end(), 3, std::string("ABCDEFGH") + tail);
+  rows.push_back("zz");
+  const Handle ascending = Column(rows);
+  const Handle descending = Store("SELECT a FROM t ORDER BY id DESC");
+  std::vector<Value> reversed(rows.rbegin(), rows.rend());
+
+  std::vector<Value> keys(rows.begin() + 3, rows.end());
+  for (const char* absent : {"0000", "0061", "0030x", "ABCDEFG", "ABCDEFGHAA", "ABCDEFGHZZ", "zzz", ""})
+    keys.push_back(absent);
+  const std::int64_t count = static_cast<std::int64_t>(rows.size());
+  const std::vector<std::pair<Value, Value>> ranges = {{{}, {}}, {5, 150}, {33, 64}, {65, 65}, {100, {}}, {2, 33}};
+  // The first record in [start, end] whose value is `key`, by a scan.
+  const auto scan = [&](const std::vector<Value>& values, const Value& key, const Value& start, const Value& end) {
+    const std::int64_t from = start.IsNumber() ? start.AsNumber().AsInt() : 1;
+    const std::int64_t to = end.IsNumber() ? end.AsNumber().AsInt() : count;
+    for (std::int64_t r = from; r <= to; ++r) {
+      const Value& value = values[static_cast<std::size_t>(r - 1)];
+      if (value.IsText() && !key.AsText().empty() && value == key) return r;
+    }
+    return std::int64_t{0};
+  };
+  const auto bound = [](const Value& v) { return v.IsNumber() ? std::to_string(v.AsNumber().AsInt()) : "-"; };
+  for (const Value& key : keys) {
+    for (const auto& [start, end] : ranges) {
+      SCOPED_TRACE(key.AsText() + " in " + bound(start) + ".." + bound(end));
+      EXPECT_EQ(MYSEEK2(ascending, 1, key, start, end, false, false), scan(rows, key, start, end));
+      EXPECT_EQ(MYSEEK2(descending, 1, key, start, end, false, true), scan(reversed, key, start, end));
+    }
+  }
+}
+
 TEST_F(RowSearch, SeekBadColumnOrNoResultFindsNothing) {
   const Handle result = Column({"a", "b"});
   for (const Value& column : {Value(0), Value(2), Value(-1), Value(1000), Value()})

@@ -84,6 +84,20 @@ class ExportTest : public QueryTest {
     return std::dynamic_pointer_cast<T>(facade->oExport);
   }
 
+  // The table `reals` (id, d DOUBLE, f FLOAT) of floating-point values that 31 fixed
+  // decimals would show as zeros; gives its rows as `SELECT * FROM reals ORDER BY id` should
+  // show them: every value in its shortest round-trip form.
+  Table CreateTinyReals() {
+    Sql("CREATE TABLE reals (id INT PRIMARY KEY, d DOUBLE, f FLOAT);"
+        "INSERT INTO reals VALUES (1, 2.2250738585072014e-308, 1.17549435e-38), (2, -1e-40, -1e-30),"
+        " (3, 0.1, 1.5), (4, 1.5e-31, 0), (5, 1e300, 1e20)");
+    return {{"1", "2.2250738585072014e-308", "1.17549e-38"},
+            {"2", "-1e-40", "-0.000000000000000000000000000001"},
+            {"3", "0.1", "1.5"},
+            {"4", "1.5e-31", "0"},
+            {"5", "1e+300", "100000000000000000000"}};
+  }
+
   // The delimited file `path` as Python's csv module reads it with `delimiter` and
   // `quotechar` (UTF-8).
   static Table ReadCsv(const std::string& path, const std::string& delimiter, const std::string& quotechar) {

@@ -130,5 +130,15 @@ TEST_F(HtmlExport, ValuesAndNamesAreEscapedAndReadBackWithPythonsParser) {
   odd->End();
 }
 
+TEST_F(HtmlExport, FloatingPointValuesShowInTheirShortestForm) {
+  Table expected = CreateTinyReals();
+  expected.insert(expected.begin(), {"id", "d", "f"});
+  auto reals = Open("SELECT * FROM reals ORDER BY id");
+  reals->Export(4, path)->Start();
+  EXPECT_EQ(ReadHtmlTable(path), expected);
+  EXPECT_TRUE(TakeCodes().empty());
+  reals->End();
+}
+
 }  // namespace
 }  // namespace kestrel::testing

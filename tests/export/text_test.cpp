@@ -218,5 +218,15 @@ TEST_F(TextExportValues, ALongerQualifierIsDoubledToo) {
   q->End();
 }
 
+TEST_F(TextExportValues, FloatingPointValuesShowInTheirShortestForm) {
+  const Table expected = CreateTinyReals();
+  auto q = Open("SELECT * FROM reals ORDER BY id");
+  const std::string path = PathOf("reals.csv");
+  q->Export(1, path)->Start();
+  EXPECT_EQ(ReadCsv(path, ";", "\""), expected);
+  EXPECT_TRUE(TakeCodes().empty());
+  q->End();
+}
+
 }  // namespace
 }  // namespace kestrel::testing

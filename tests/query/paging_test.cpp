@@ -207,6 +207,50 @@ TEST_F(PagingTest, AGroupedQueryPagesByTheRowsItReturns) {
   EXPECT_TRUE(TakeCodes().empty());
 }
 
+// A text that is not split pages as a derived table, counted the same way, in the order
+// its own ORDER BY gives (which the server keeps in a derived table only under a LIMIT).
+TEST_F(PagingTest, AStatementThatIsNotSplitPagesAsADerivedTable) {
+  Rows(250);
+  const std::string text = "SELECT id FROM t WHERE id <= 120 UNION ALL SELECT id + 1000 FROM t WHERE id > 200 "
+                           "ORDER BY id DESC -- newest first";
+  const std::string page = "SELECT * FROM (SELECT id FROM t WHERE id <= 120 UNION ALL SELECT id + 1000 FROM t "
+                           "WHERE id > 200 ORDER BY id DESC LIMIT 18446744073709551615) AS t LIMIT ";
+  auto q = Open(text.c_str());
+  ASSERT_EQ(q->RecCount(), 170);
+  TakeSent();
+  q->SetPages();
+  EXPECT_EQ(Member(q->nTotalRows), 170);
+  EXPECT_EQ(Member(q->nMaxPages), 2);
+  EXPECT_EQ(TakeSent(), (std::vector<std::string>{"SELECT COUNT(*) FROM (SELECT id FROM t WHERE id <= 120 UNION ALL "
+                                                  "SELECT id + 1000 FROM t WHERE id > 200 ORDER BY id DESC) AS t"}));
+  EXPECT_EQ(q->cQuery, Value(text)) << "the text stays its own";
+  q->Refresh();
+  EXPECT_EQ(Ids(*q), (Loaded{1250, 71, 100}));
+  q->NextPage();
+  EXPECT_EQ(Place(*q), "2 70,100");
+  EXPECT_EQ(Ids(*q), (Loaded{100, 1, 100}));
+  EXPECT_EQ(TakeSent().back(), page + "70,100");
+  q->SetWhere("id > 5");
+  EXPECT_EQ(q->cQuery, Value(text)) << "a clause change keeps the text";
+  EXPECT_EQ(Ids(*q), (Loaded{100, 1, 100}));
+  q->FirstPage();
+  EXPECT_EQ(Ids(*q), (Loaded{1250, 71, 100}));
+
+  auto limited = Open("WITH c AS (SELECT id FROM t) SELECT id FROM c ORDER BY id LIMIT 150;");
+  limited->SetPages(60);
+  EXPECT_EQ(Member(limited->nTotalRows), 150) << "its own LIMIT bounds the rows";
+  limited->LastPage();
+  EXPECT_EQ(Place(*limited), "3 90,60");
+  EXPECT_EQ(Ids(*limited), (Loaded{91, 150, 60}));
+  EXPECT_EQ(TakeSent().back(),
+            "SELECT * FROM (WITH c AS (SELECT id FROM t) SELECT id FROM c ORDER BY id LIMIT 150) AS t LIMIT 90,60");
+
+  limited->lPagination = false;
+  limited->Refresh();
+  EXPECT_EQ(limited->RecCount(), 150) << "paging off: the text itself again";
+  EXPECT_TRUE(TakeCodes().empty());
+}
+
 TEST_F(PagingTest, OnChangePageIsCalledWithItsDirectionWhenAPageWasLoaded) {
   Rows(250);
   auto q = Open("SELECT id FROM t ORDER BY id");

@@ -5,6 +5,7 @@
 // client.
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "kestrel/text.hpp"
 #include "query_fixture.hpp"
@@ -97,6 +98,37 @@ const RebuildCase kRebuildCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Statements, RebuildTable, ::testing::ValuesIn(kRebuildCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A clause change on a text that is not one SELECT stores the clause but runs the text
+// as it stands: rebuilding it from clause members it never had would change its meaning.
+TEST_F(RebuildTable, AClauseChangeOnATextThatIsNotSplitKeepsTheText) {
+  int nextId = 10;
+  for (const RebuildCase& c : kRebuildCases) {
+    const std::string statement = c.statement;
+    auto q = Open(statement.c_str());
+    if (q->IsSplit()) continue;
+    SCOPED_TRACE(c.name);
+    AddRows(nextId++);
+    EXPECT_EQ(q->SetWhere("id > 100"), Value(""));
+    EXPECT_EQ(q->cWhere, Value("id > 100"));
+    EXPECT_EQ(q->cQuery, Value(statement));
+    EXPECT_EQ(Rows(*q), Sql(statement));
+    q->SetOrder("id DESC");
+    EXPECT_EQ(Rows(*q), Sql(statement));
+  }
+  EXPECT_TRUE(TakeCodes().empty());
+}
+
+// A query whose first load failed was never split: a clause change splits its text first.
+TEST_F(RebuildTable, AClauseChangeAfterAFailedFirstLoadAppliesToTheTextsClauses) {
+  auto q = Open("SELECT id FROM later ORDER BY id");
+  EXPECT_EQ(TakeCodes(), (std::vector<int>{1146}));
+  Sql("CREATE TABLE later (id INT PRIMARY KEY); INSERT INTO later VALUES (1), (2), (3)");
+  q->SetWhere("id > 1");
+  EXPECT_EQ(q->cQuery, Value("SELECT id FROM later WHERE id > 1 ORDER BY id"));
+  EXPECT_EQ(Rows(*q), "2\n3");
+  EXPECT_TRUE(TakeCodes().empty());
+}
 
 using RefreshTest = QueryTest;
 

@@ -75,6 +75,38 @@ TEST_F(SearchTest, FindTurnsEachValueIntoTheTextTheResultHolds) {
   EXPECT_TRUE(TakeCodes().empty());
 }
 
+// A FLOAT or DOUBLE column holds its values in the server's own form ("1e300", not the
+// "1e+300" of a literal): a number read from a row finds that row again by Find, Locate
+// and Seek, and its key text is the text the row holds.
+TEST_F(SearchTest, FloatingPointKeysAreTheNumbersTheRowsHold) {
+  Sql("CREATE TABLE reals (id INT PRIMARY KEY, d DOUBLE, f FLOAT);"
+      "INSERT INTO reals VALUES (1, 1e300, 3.4e38), (2, 1e20, 1e20), (3, 1e15, 1e15), (4, 1e14, 123456789),"
+      " (5, 2.2250738585072014e-308, 1.17549435e-38), (6, 1.2345678901234568e17, 1e-20),"
+      " (7, 1234567890123456.8, 2.5), (8, 0.000000000000012345, 1e-15), (9, 1e-16, -1e-16), (10, -1e-7, 0.1),"
+      " (11, 9999999999999998, -3.5e-7)");
+  auto q = Open("SELECT id, d, f FROM reals ORDER BY id");
+  for (std::int64_t row = 1; row <= q->RecCount(); ++row) {
+    q->GoTo(row);
+    const Array stored = q->aRowOriginal.AsArray();
+    for (const char* field : {"d", "f"}) {
+      SCOPED_TRACE(std::string(field) + " " + stored[q->FieldPos(field)].AsText());
+      const Value number = q->FieldGet(field);
+      Array values{number};
+      Array fields{field};
+      EXPECT_EQ(q->Find(values, fields, Value(), Value(), false), row);
+      EXPECT_EQ(values[1], stored[q->FieldPos(field)]) << "the key is the row's own text";
+      EXPECT_EQ(q->Locate(Array{number}, Array{field}, row, row, false), row);
+      EXPECT_EQ(q->Seek(number, field, row, row, false, false), row);
+      EXPECT_EQ(q->Seek(number, field, row, row, true, false), row) << "soft";
+    }
+  }
+  EXPECT_EQ(q->Find(Array{1e300}, Array{"d"}), 1) << "a number of the caller's";
+  EXPECT_EQ(q->Find(Array{"1e+300"}, Array{"d"}), 1) << "a text read as its number";
+  EXPECT_EQ(q->Find(Array{1e20}, Array{"f"}), 2);
+  EXPECT_EQ(q->Find(Array{1.5e300}, Array{"d"}), 0);
+  EXPECT_TRUE(TakeCodes().empty());
+}
+
 // ---- Find and Locate -----------------------------------------------------------------------
 
 TEST_F(SearchTest, FindMatchesBeginningsOverSeveralColumns) {

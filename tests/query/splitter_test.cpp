@@ -166,5 +166,37 @@ TEST(Splitter, TopLevelListKeepsBlanksAndEmptyPieces) {
   EXPECT_EQ(Texts(detail::SplitTopLevelList("'unclosed, x")), std::vector<std::string>{"'unclosed, x"});
 }
 
+// A text that is not split stands as a derived table: without its ending ";" and the
+// comments around it, and with a trailing ORDER BY kept by a LIMIT.
+TEST(Splitter, DerivedTableBodiesKeepTheTextsOrder) {
+  struct Case {
+    const char* text;
+    const char* ordered;  // keepOrder true
+    const char* counted;  // keepOrder false
+  };
+  const Case cases[] = {
+      {"SELECT a FROM t UNION SELECT a FROM u ORDER BY a DESC",
+       "SELECT a FROM t UNION SELECT a FROM u ORDER BY a DESC LIMIT 18446744073709551615",
+       "SELECT a FROM t UNION SELECT a FROM u ORDER BY a DESC"},
+      {" /* c */ SELECT a FROM t UNION SELECT a FROM u ; -- done", "SELECT a FROM t UNION SELECT a FROM u",
+       "SELECT a FROM t UNION SELECT a FROM u"},
+      {"WITH c AS (SELECT a FROM t ORDER BY a) SELECT a FROM c ORDER BY a LIMIT 5",
+       "WITH c AS (SELECT a FROM t ORDER BY a) SELECT a FROM c ORDER BY a LIMIT 5",
+       "WITH c AS (SELECT a FROM t ORDER BY a) SELECT a FROM c ORDER BY a LIMIT 5"},
+      {"(SELECT a FROM t ORDER BY a LIMIT 2) UNION (SELECT a FROM u)",
+       "(SELECT a FROM t ORDER BY a LIMIT 2) UNION (SELECT a FROM u)",
+       "(SELECT a FROM t ORDER BY a LIMIT 2) UNION (SELECT a FROM u)"},
+      {"SELECT a FROM t ORDER BY a FOR UPDATE", "SELECT a FROM t ORDER BY a LIMIT 18446744073709551615 FOR UPDATE",
+       "SELECT a FROM t ORDER BY a FOR UPDATE"},
+      {"SELECT a FROM t WHERE b = 'ORDER BY' -- ORDER BY a", "SELECT a FROM t WHERE b = 'ORDER BY'",
+       "SELECT a FROM t WHERE b = 'ORDER BY'"},
+      {" ; ", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(detail::DerivedTableBody(c.text, true), c.ordered) << c.text;
+    EXPECT_EQ(detail::DerivedTableBody(c.text, false), c.counted) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace kestrel

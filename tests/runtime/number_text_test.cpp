@@ -75,6 +75,12 @@ TEST(Val, ReadsTheLeadingNumber) {
       {"1e400", false, 0, kInf, 0, 0, "**********"},
       {"-1e400", false, 0, -kInf, 0, 0, "**********"},
       {"1e-400", false, 0, 0.0, 0, 1, "0"},
+      // Past 31 decimals the shortest round-trip form, never zeros.
+      {"2.2250738585072014e-308", false, 0, 2.2250738585072014e-308, 31, 23, "2.2250738585072014e-308"},
+      {"-1e-40", false, 0, -1e-40, 31, 6, "-1e-40"},
+      {"1.5e-31", false, 0, 1.5e-31, 31, 7, "1.5e-31"},
+      {"1e-31", false, 0, 1e-31, 31, 33, "0.0000000000000000000000000000001"},
+      {"-1e300", false, 0, -1e300, 0, 7, "-1e+300"},
       // Beyond a double's range or decimals: the nearest double, written from the text.
       {"0." + std::string(400, '0') + "1", false, 0, 0.0, 401, 403, "0." + std::string(400, '0') + "1"},
       {std::string(400, '9'), false, 0, kInf, 0, 400, std::string(400, '9')},
@@ -118,7 +124,9 @@ TEST(Val, KeepsTheExactTextOfWhatNoIntegerOrDoubleHolds) {
       {"1234567890123456.5", "", "1234567890123456.5", "1234567890123456.5"},
       {"10000000000000000000", "", "10000000000000000000", "10000000000000000000"},
       {"123.45", "", "123.45", "123.45"},
-      {"1.5e300", "", "15" + std::string(299, '0'), "1.5e+300"},
+      {"1.5e300", "", "1.5e+300", "1.5e+300"},
+      {"1e64", "", "1" + std::string(64, '0'), "1" + std::string(64, '0')},
+      {"1e65", "", "1e+65", "1e+65"},
   };
   for (const ExactCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -253,6 +261,12 @@ TEST(Str, RightAlignsRoundsAndOverflowsToAsterisks) {
       {"more decimals than digits", Number::FromDouble(0.5), 8, 5, " 0.50000"},
       {"large double", Number::FromDouble(1e20), 21, 0, "100000000000000000000"},
       {"tiny double", Number::FromDouble(1.5e-7), 12, 8, "  0.00000015"},
+      {"past 31 decimals", Number::FromDouble(1e-40), -1, -1, std::string(37, ' ') + "1e-40"},
+      {"past 65 whole digits", Number::FromDouble(1e300), -1, -1, "    1e+300"},
+      {"past 65 digits with decimals asked", Number::FromDouble(1e70), 74, 2, "1" + std::string(70, '0') + ".00"},
+      {"31 decimals asked", Number::Real(2.2250738585072014e-308, 2), 25, 31, "  2.2250738585072014e-308"},
+      {"fewer decimals asked", Number::FromDouble(1e-40), 6, 2, "  0.00"},
+      {"31 decimals that hold it", Number::Real(0.5, 31), 33, -1, "0.5000000000000000000000000000000"},
       {"double default width", Number::Real(5.0, 2), -1, -1, "         5.00"},
       {"double carried width", Number::Real(5.0, 2, 6), -1, -1, "  5.00"},
       {"width zero", Number::Integer(5), 0, 0, ""},

@@ -166,6 +166,8 @@ TEST(ClipToString, LogicalsNumbersDatesAndOthers) {
   EXPECT_EQ(CLIP2STR(Val("12.50")), "12.50");
   EXPECT_EQ(CLIP2STR(42), "        42");
   EXPECT_EQ(CLIP2STR(1234.5, "9999.99"), "1234.50");
+  EXPECT_EQ(CLIP2STR(Val("2.2250738585072014e-308")), "2.2250738585072014e-308") << "a DOUBLE past 31 decimals";
+  EXPECT_EQ(CLIP2STR(Val("-1.5e-40"), "@E"), "-1,5e-40");
   EXPECT_EQ(CLIP2STR("abc", "@!"), "ABC");
   EXPECT_EQ(CLIP2STR(" text "), " text ");
   EXPECT_EQ(CLIP2STR(Date::FromYmd(2024, 1, 5)), DateToText(Date::FromYmd(2024, 1, 5)));

@@ -15,6 +15,9 @@ namespace {
 
 constexpr std::int64_t kMaxPadWidth = 65535;
 constexpr std::int64_t kBitTypeCode = 16;
+constexpr std::int64_t kFloatTypeCode = 4;
+constexpr std::int64_t kDoubleTypeCode = 5;
+constexpr std::int64_t kNotFixedDecimals = 31;
 constexpr std::int64_t kVarStringTypeCode = 253;
 constexpr std::int64_t kStringTypeCode = 254;
 
@@ -111,6 +114,8 @@ std::vector<ColumnPlan> PlanColumns(const Array& aStructure,
     column.defaultValue = element[3];
     column.typeCode = element[4].AsNumber().AsInt();
     column.bit = column.typeCode == kBitTypeCode;
+    column.floating = (column.typeCode == kFloatTypeCode || column.typeCode == kDoubleTypeCode) &&
+                      element[8].AsNumber().AsInt() >= kNotFixedDecimals;
     column.utf8 = charset.utf8;
     column.binary = charset.binary;
     column.width = CharacterWidth(element[5], charset.bytesPerCharacter);

@@ -32,6 +32,7 @@ struct ColumnPlan {
   bool firstOfName = true;   // no earlier column of the result has the same name
   char letter = 'U';         // element 9, the one-letter value type
   bool bit = false;          // a BIT column: its raw bytes are a big-endian number
+  bool floating = false;     // a FLOAT or DOUBLE column whose decimals are not fixed (31)
   bool utf8 = false;         // texts are UTF-8: their length counts code points
   bool exact = false;        // memo, BLOB, BINARY, VARBINARY: its bytes are kept exactly
                              // (never trimmed)

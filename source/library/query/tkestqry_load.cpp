@@ -45,7 +45,7 @@ detail::BackslashReading LiteralReading(const TKestrelQry& query) {
 void TKestrelQry::LoadQuery(const Value& lBuildDatas) {
   const bool caseSensitive = K_SETCASESENSITIVE();
   if (bOnLoadQuery) bOnLoadQuery(Self());
-  if (!oServer->SqlQuery(cQuery)) return;
+  if (!oServer->SqlQuery(detail::TextToLoad(*this))) return;
   if (!lBuildDatas.IsLogical() || lBuildDatas.AsLogical()) BuildDatas();
   LoadStoredResult(caseSensitive);
 }
@@ -120,12 +120,14 @@ std::string TKestrelQry::Refresh(const Value& lBuildDatas) {
     const detail::BackslashReading reading = LiteralReading(*this);
     cQuery = BUILDQUERY(aColumns, aTables, cWhere, cGroup, cHaving, cOrder, cLimit);
   }
+  split_ = true;  // the members are the split of the text built from them
   LoadQuery(lBuildDatas.IsLogical() && lBuildDatas.AsLogical());
   return cQuery.AsText();
 }
 
 Value TKestrelQry::SetNewFilter(const Value& nType, const Value& uValue, const Value& lRefresh) {
   detail::GiveBackOwnLimit(State());
+  if (!split_ && !IsEmpty(cQuery)) BuildDatas();  // a text whose first load failed is split now
   Value previous;
   switch (nType.IsNumber() ? nType.AsNumber().AsInt() : 0) {
     case 1: previous = std::exchange(cWhere, uValue); break;
@@ -140,11 +142,12 @@ Value TKestrelQry::SetNewFilter(const Value& nType, const Value& uValue, const V
     default: break;
   }
   const bool rebuild = !bOnNewFilter || bOnNewFilter(Self(), nType).AsLogical();
-  if (rebuild) {
-    cQuery = BuildQuery(aColumns, aTables, cWhere, cGroup, cHaving, cOrder, cLimit);
-  } else {
+  if (!rebuild) {
     BuildDatas(cQuery);
-  }
+  } else if (split_ || IsEmpty(cQuery)) {
+    cQuery = BuildQuery(aColumns, aTables, cWhere, cGroup, cHaving, cOrder, cLimit);
+    split_ = true;
+  }  // else a text that is not one SELECT keeps its own text (paging loads it as a derived table)
   if (!lRefresh.IsLogical() || lRefresh.AsLogical()) LoadQuery(false);
   return previous;
 }

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "kestrel/text.hpp"
 #include "kestrel/tkestqry.hpp"
 #include "kestrel/tkestsrv.hpp"
 #include "query/saturating.hpp"
+#include "query/tkestqry_splitter.hpp"
 
 namespace kestrel::detail {
 
@@ -135,6 +137,14 @@ void GoToPage(QueryState& state, const Value& nPage) {
   if (!nPage.IsNumber()) return;
   const std::int64_t pages = SaturatingSub(nPage.AsNumber().AsInt(), WholeOr(query.nCurrentPage, 1));
   if (pages != 0) MovePages(state, pages, false, Value());
+}
+
+Value TextToLoad(const TKestrelQry& query) {
+  if (query.IsSplit() || !query.lPagination || !query.cQuery.IsText() || IsEmpty(query.cQuery) ||
+      !query.cLimit.IsText() || IsEmpty(query.cLimit)) {
+    return query.cQuery;
+  }
+  return "SELECT * FROM (" + DerivedTableBody(query.cQuery.AsText(), true) + ") AS t LIMIT " + query.cLimit.AsText();
 }
 
 void GiveBackOwnLimit(QueryState& state) {

@@ -2,12 +2,15 @@
 #include "query/tkestqry_search.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <string_view>
 
 #include "kestrel/binding.hpp"
 #include "kestrel/error_codes.hpp"
 #include "kestrel/number_text.hpp"
 #include "kestrel/sql_values.hpp"
+#include "kestrel/text.hpp"
 #include "kestrel/tkestqry.hpp"
 
 namespace kestrel::detail {
@@ -45,6 +48,42 @@ std::string FixedDecimalsKey(const Number& n, std::int64_t decimals) {
   if (decimals < 1 || decimals > kMaxFixedDecimals || n.Decimals() == decimals) return plain;
   std::string fixed = CLIPVALUE2SQL(Value(n.WithFormat(static_cast<int>(decimals), 0)), "N", false);
   return Val(fixed) == n ? fixed : plain;
+}
+
+// The text a server sends for `value` in a FLOAT or DOUBLE column: the double's shortest
+// round-trip digits, written plainly while its first digit stands at most 15 places after
+// the point ("0.000000000000012345") and its point at most 15 digits after the first digit
+// or inside its digits ("999999999999999", "1234567890123456.8"); else a mantissa and an
+// exponent without "+" or leading zeros ("1e15", "1.5e-16", "2.2250738585072014e-308").
+// "" for an infinity or NaN, which no column holds.
+std::string ServerDoubleText(double value) {
+  constexpr long kLeastPlainPoint = -14;  // the point's place counted from the first digit
+  constexpr long kMostPlainPoint = 15;
+  if (!std::isfinite(value)) return std::string();
+  char text[48];
+  const char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
+  const std::string_view scientific(text, static_cast<std::size_t>(end - text));
+  const std::size_t e = scientific.find('e');
+  const std::string_view mantissa = scientific.substr(0, e);
+  const auto digits = static_cast<long>(std::count_if(mantissa.begin(), mantissa.end(), IsDigit));
+  const char* exponentStart = text + e + 1;
+  if (*exponentStart == '+') ++exponentStart;
+  long exponent = 0;
+  std::from_chars(exponentStart, end, exponent);
+  const long point = exponent + 1;  // digits before the point; 0 or below: zeros after it
+  if (point >= kLeastPlainPoint && (point <= kMostPlainPoint || digits > point)) {
+    end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr;
+    return std::string(static_cast<const char*>(text), end);
+  }
+  return std::string(mantissa) + "e" + std::to_string(exponent);
+}
+
+// The key text of the number `n` for a number column: as the server writes it for a FLOAT
+// or DOUBLE column, else its decimal text, with the column's fixed decimals when `whole`
+// and they hold it exactly.
+std::string NumberKey(const ColumnPlan& column, const Number& n, std::int64_t decimals, bool whole) {
+  if (column.floating) return ServerDoubleText(n.AsDouble());
+  return whole ? FixedDecimalsKey(n, decimals) : CLIPVALUE2SQL(Value(n), "N", false);
 }
 
 // The position of every element of `fields` in place: a name becomes its column's
@@ -92,6 +131,9 @@ std::string KeyText(const ColumnPlan& column, const Value& value) {
     return BitBytes(column, value.IsLogical() ? value.AsLogical() : static_cast<std::uint64_t>(value.AsNumber().AsInt()));
   }
   if (column.bit && value.IsText()) return value.AsText();
+  if (column.floating && column.letter == 'N' && (value.IsNumber() || (value.IsText() && !IsBlank(value.AsText())))) {
+    return NumberKey(column, value.IsNumber() ? value.AsNumber() : Val(value.AsText()), 0, false);
+  }
   switch (column.letter) {
     case 'M':
       return value.AsText();
@@ -123,7 +165,7 @@ std::int64_t Seek(QueryState& state, const Value& uValue, const Value& uField, c
   std::string key;
   if (column->letter == 'N' && !column->bit) {
     const Number number = uValue.IsNumber() ? uValue.AsNumber() : Val(uValue.AsText());
-    key = soft ? CLIPVALUE2SQL(Value(number), "N", false) : FixedDecimalsKey(number, query.FieldDec(position));
+    key = NumberKey(*column, number, query.FieldDec(position), !soft);
   } else {
     key = KeyText(*column, uValue);
   }

@@ -246,6 +246,34 @@ Array SplitTopLevelList(std::string_view list) {
   return pieces;
 }
 
+std::string DerivedTableBody(std::string_view text, bool keepOrder) {
+  // The greatest row count a LIMIT takes: it keeps every row and, with them, their order.
+  constexpr std::string_view kEveryRow = " LIMIT 18446744073709551615";
+  std::vector<Token> tokens = Tokens(text);
+  if (!tokens.empty() && IsSemicolon(text, tokens.back())) tokens.pop_back();
+  if (tokens.empty()) return std::string();
+  const std::size_t begin = tokens.front().begin;
+  const std::size_t end = tokens.back().end;
+  std::optional<std::size_t> insertAt;  // just past a trailing ORDER BY that no LIMIT follows
+  bool inOrder = false;                 // the tokens so far end in that ORDER BY's list
+  for (std::size_t i = 0; keepOrder && i < tokens.size(); ++i) {
+    const Word word = tokens[i].word;
+    if (word == Word::Order && i + 1 < tokens.size() && tokens[i + 1].word == Word::By) {
+      inOrder = true;
+      insertAt = end;
+    } else if (word == Word::Limit) {
+      inOrder = false;
+      insertAt.reset();
+    } else if (word == Word::Foreign && inOrder) {  // FOR UPDATE, LOCK IN SHARE MODE, INTO
+      inOrder = false;
+      insertAt = tokens[i - 1].end;
+    }
+  }
+  std::string body(text.substr(begin, end - begin));
+  if (insertAt) body.insert(*insertAt - begin, kEveryRow);
+  return body;
+}
+
 bool SplitSelect(std::string_view text, SelectClauses& clauses) {
   std::optional<std::vector<Token>> tokens = SelectTokens(text);
   if (!tokens) return false;

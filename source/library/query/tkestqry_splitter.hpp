@@ -16,6 +16,7 @@
 // Internal to the library; pure functions, thread-safe.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "kestrel/value.hpp"
@@ -57,5 +58,14 @@ Array SplitTopLevelList(std::string_view list);
 // For any other text (a UNION, a WITH, SELECT ... FOR UPDATE, a statement that is no
 // SELECT), returns false and changes no member.
 bool SplitSelect(std::string_view text, SelectClauses& clauses);
+
+// `text` written to stand as a derived table, "(<body>) AS t": from its first word to its
+// last, without a ";" that ends it and without the comments and white space around it (a
+// line comment at its end would otherwise take in the closing parenthesis). With
+// `keepOrder`, a trailing top-level ORDER BY that no LIMIT follows is given
+// "LIMIT 18446744073709551615" (before a FOR UPDATE, LOCK IN SHARE MODE or INTO that
+// follows it), since the server drops the ORDER BY of a derived table that has no LIMIT.
+// "" for a text without words.
+std::string DerivedTableBody(std::string_view text, bool keepOrder);
 
 }  // namespace kestrel::detail

@@ -7,6 +7,7 @@
 #include "kestrel/text.hpp"
 #include "kestrel/tkestqry.hpp"
 #include "kestrel/tkestsrv.hpp"
+#include "query/tkestqry_splitter.hpp"
 #include "server/scoped_query.hpp"
 #include "connection_state.hpp"
 #include "sql/sql_literals.hpp"
@@ -32,9 +33,13 @@ bool SelectsDistinct(const Array& columns) {
 }
 
 // The statement that counts the rows `query` selects, whatever its ORDER BY and LIMIT.
-// A grouped or DISTINCT query is counted by the rows it returns. Its clauses' literals are
-// read as its connection reads them.
+// A grouped or DISTINCT query is counted by the rows it returns; a text that is not split
+// (a UNION, a WITH, ...) by the rows of its own text, its LIMIT included. Its clauses'
+// literals are read as its connection reads them.
 std::string CountStatement(const TKestrelQry& query) {
+  if (!query.IsSplit() && query.cQuery.IsText() && !IsBlank(query.cQuery.AsText())) {
+    return "SELECT COUNT(*) FROM (" + detail::DerivedTableBody(query.cQuery.AsText(), false) + ") AS t";
+  }
   const detail::BackslashReading reading(
       connection_state::BackslashEscapes(query.oServer ? query.oServer->hMysql : Value()));
   if (WritesClause(query.cGroup) || WritesClause(query.cHaving) || SelectsDistinct(query.aColumns)) {
