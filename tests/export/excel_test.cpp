@@ -226,6 +226,46 @@ TEST_F(ExcelExport, PastedTextsStayTextsWithTheirLineBreaksAndNeverBecomeFormula
   }
 }
 
+TEST_F(ExcelExport, EveryByteOfATextReachesAWorkbookThatOpensAndBytesThatAreNoUtf8BecomeU_FFFD) {
+  const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+  const struct {
+    const char* name;
+    std::string stored;
+    std::string read;  // as openpyxl reads the cell, the format's escapes undone
+  } cases[] = {
+      {"NUL bytes", std::string("nul\0in\0side", 12), std::string("nul\0in\0side", 12)},
+      {"control characters", "c\x01\x1A\x1F\x7F" "d", "c\x01\x1A\x1F\x7F" "d"},
+      {"U+FFFE and U+FFFF", "non\xEF\xBF\xBE" "char\xEF\xBF\xBF", "non\xEF\xBF\xBE" "char\xEF\xBF\xBF"},
+      {"an escape run", "_x0041_ and _x00", "_x0041_ and _x00"},
+      {"four bytes", "\xF0\x9F\x98\x80 grin", "\xF0\x9F\x98\x80 grin"},
+      {"stray bytes", "\xFF\xFE" "bad\x80", r + r + "bad" + r},
+      {"overlong", "\xC0\xAF/", r + r + "/"},
+      {"surrogate", "\xED\xA0\x80!", r + r + r + "!"},
+      {"cut short", "end\xE2\x82", "end" + r + r},
+  };
+  Sql("CREATE TABLE raw (id INT PRIMARY KEY, v VARBINARY(40));");
+  int id = 0;
+  for (const auto& c : cases) {
+    std::string hex;
+    for (unsigned char byte : c.stored) hex += "0123456789ABCDEF"[byte >> 4], hex += "0123456789ABCDEF"[byte & 15];
+    Sql("INSERT INTO raw VALUES (" + std::to_string(++id) + ", X'" + hex + "')");
+  }
+  auto q = Open("SELECT v FROM raw ORDER BY id");
+  q->Export(TKestrelExport::kSpreadsheet, path)->Start();
+  ASSERT_EQ(TakeCodes(), std::vector<int>());
+  const Table cells = RunReader(
+      "import sys, openpyxl\n"
+      "from openpyxl.utils.escape import unescape\n"
+      "for row in openpyxl.load_workbook(sys.argv[1]).active.iter_rows(min_row=2):\n"
+      "    print(unescape(row[0].value).encode('utf-8', 'surrogatepass').hex())\n",
+      {path});
+  ASSERT_EQ(cells.size(), std::size(cases)) << "the workbook opens and holds every row";
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    ASSERT_EQ(cells[i].size(), 1u) << cases[i].name;
+    EXPECT_EQ(cells[i][0], cases[i].read) << cases[i].name;
+  }
+}
+
 TEST_F(ExcelExport, RowsArePastedInBlocksOfJustOver16000Bytes) {
   Sql("CREATE TABLE b (id INT PRIMARY KEY, v VARCHAR(97));");
   std::string values;
