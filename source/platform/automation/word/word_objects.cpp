@@ -29,9 +29,6 @@ std::optional<std::int64_t> Count(const Args& args, std::size_t index, std::stri
 
 }  // namespace
 
-DocumentPart::DocumentPart(const std::shared_ptr<WordApplication>& app, std::shared_ptr<DocumentData> data)
-    : AutomationObject(app->Instance()), app_(app), data_(std::move(data)) {}
-
 // ---- Documents --------------------------------------------------------------------------
 
 WordDocuments::WordDocuments(const std::shared_ptr<WordApplication>& app)

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "automation_object.hpp"
+#include "document_model.hpp"
 #include "saved_file.hpp"
 #include "word_application.hpp"
 #include "word_document.hpp"
@@ -17,18 +18,7 @@
 namespace kestrel::automation::word {
 
 // The base of the objects of one document.
-class DocumentPart : public AutomationObject {
- public:
-  const std::shared_ptr<DocumentData>& Data() const { return data_; }
-  const std::shared_ptr<WordApplication>& App() const { return app_; }
-  bool Disconnected() const override { return !data_->open; }
-
-  DocumentPart(const std::shared_ptr<WordApplication>& app, std::shared_ptr<DocumentData> data);
-
- private:
-  std::shared_ptr<WordApplication> app_;  // held: an object keeps its application's model alive
-  std::shared_ptr<DocumentData> data_;
-};
+using DocumentPart = PartOfDocument<WordApplication, DocumentData>;
 
 class WordDocuments : public AutomationObject {
  public:
