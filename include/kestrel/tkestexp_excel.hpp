@@ -34,8 +34,9 @@
 // the exporter is still made, without application. Any error of a run (an Automation
 // failure, a name that is no column of the result, a column list longer than the result's
 // columns, a nil value, a logical value or totals without the language's words, a picture
-// of an "N" column that is no text, an error raised in a callback or by the query's
-// server) ends the run: the workbook is closed unsaved, the application ended when the
+// of an "N" column that is no text, a clipboard that does not take a block because
+// another thread or program holds it open, an error raised in a callback or by the
+// query's server) ends the run: the workbook is closed unsaved, the application ended when the
 // exporter started it, and 9029 is reported with the Automation layer's last failure as
 // extra text, or, when that is empty (the cause was no Automation call), the error's own
 // description. The recovery's own Automation calls go to the current error handler. The

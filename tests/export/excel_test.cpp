@@ -3,11 +3,15 @@
 // that travel as exact text, pasted texts, the blocks of the paste, the application's
 // language, and the failures with their recovery.
 #include <clocale>
+#include <condition_variable>
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "automation.hpp"
@@ -425,6 +429,42 @@ TEST_F(ExcelExport, AFailedRunClosesItsWorkbookUnsavedEndsWhatItStartedAndReport
   EXPECT_EQ(quit.member, "Quit");
   EXPECT_FALSE(app.As<ExcelApplication>()->Running());
   EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_FALSE(desktop::ClipboardIsOpen());
+}
+
+TEST_F(ExcelExport, AClipboardHeldByAnotherThreadFailsTheRunInsteadOfPastingWhatItHolds) {
+  Sql("CREATE TABLE c (v VARCHAR(10));INSERT INTO c VALUES ('ours');");
+  std::mutex lock;
+  std::condition_variable changed;
+  bool holding = false, release = false;
+  std::thread other([&] {
+    __OPENCLIPBOARD();
+    __EMPTYCLIPBOARD();
+    __SETCLIPBOARDDATA("theirs\t\r\n");
+    std::unique_lock guard(lock);
+    holding = true;
+    changed.notify_all();
+    changed.wait(guard, [&] { return release; });
+    __CLOSECLIPBOARD();
+  });
+  {
+    std::unique_lock guard(lock);
+    changed.wait(guard, [&] { return holding; });
+  }
+  auto q = Open("SELECT v FROM c");
+  q->Export(TKestrelExport::kSpreadsheet, path)->Start();
+  {
+    std::lock_guard guard(lock);
+    release = true;
+  }
+  changed.notify_all();
+  other.join();
+  const auto reports = TakeReports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].first, kErrSpreadsheetExport);
+  EXPECT_NE(reports[0].second.find("clipboard"), std::string::npos) << reports[0].second;
+  EXPECT_FALSE(std::filesystem::exists(path)) << "no workbook of another program's text";
+  EXPECT_EQ(desktop::ClipboardText(), std::optional<std::string>("theirs\t\r\n")) << "left as its holder placed it";
   EXPECT_FALSE(desktop::ClipboardIsOpen());
 }
 

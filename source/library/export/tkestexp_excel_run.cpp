@@ -217,12 +217,14 @@ class ExcelRun {
     }
   }
 
+  // Places the block on the clipboard and pastes it at its first row. A clipboard that
+  // does not take the block (another thread or program holds it open) fails the run: the
+  // sheet would paste whatever the clipboard holds instead of the rows.
   void PasteBlock() {
-    __OPENCLIPBOARD();
-    __EMPTYCLIPBOARD();
-    __SETCLIPBOARDDATA(block_);
+    const bool placed = __OPENCLIPBOARD() && __EMPTYCLIPBOARD() && __SETCLIPBOARDDATA(block_);
     __CLOSECLIPBOARD();
     clipboardHeld_ = false;
+    if (!placed) Fault("the clipboard did not take the rows to paste: another program holds it open");
     pasted_ = true;
     Invoke(Cell(blockRow_, 1), "Select");
     Invoke(sheet_, "Paste");
