@@ -20,9 +20,11 @@
 // row per record, column i holding the value of the i-th name of the column list; then,
 // with `lMakeTotals`, a bold totals row with a medium line along the bottom of the last
 // record row and "=" `cxlSum` "<first>:<last>)" under every column of type letter "N"
-// (=SUM(C2:C11) for ten records under a header). A column's width, number format, date
-// format and number width come from the column description at the same position of the
-// query's descriptions as the name's in the column list; its values follow its name.
+// (=SUM(C2:C11) for ten records under a header); a run over no records gives those
+// columns the total 0 instead (a formula would take in the header row and itself). A
+// column's width, number format, date format and number width come from the column
+// description at the same position of the query's descriptions as the name's in the
+// column list; its values follow its name.
 //
 // Callbacks (set on the facade): bOnStart(exporter) after the workbook is added;
 // bOnRow(the query's RecNo, exporter) after the row has joined the block (and after that

@@ -183,6 +183,30 @@ TEST_F(ExcelExport, TheTotalsRowSumsTheNumberColumnsUnderOrWithoutTheHeader) {
   }
 }
 
+TEST_F(ExcelExport, TotalsOverNoRecordsAreZeroNeverASelfReferenceOrARowOutsideTheSheet) {
+  Sql("CREATE TABLE t (name VARCHAR(5), amount INT);");
+  for (const bool header : {true, false}) {
+    SCOPED_TRACE(header ? "with header" : "without header");
+    std::filesystem::remove(path);
+    auto q = Open("SELECT name, amount FROM t");
+    const auto facade = q->Export(2, path);
+    facade->oExport->lAddHeader = header;
+    facade->Send("_lMakeTotals", {true});
+    facade->Start();
+    ASSERT_EQ(TakeCodes(), std::vector<int>());
+    const ReadBook book = Read(path);
+    const std::string totals = header ? "2" : "1";
+    EXPECT_EQ(book.At("B" + totals).type, "n") << book.At("B" + totals).value;
+    EXPECT_EQ(book.At("B" + totals).value, "0") << "the sum of no records";
+    EXPECT_TRUE(book.At("B" + totals).bold);
+    EXPECT_EQ(book.At("A" + totals).type, "");
+    if (header) {
+      EXPECT_EQ(book.At("B1").bottomBorder, "medium");
+    }
+    q->End();
+  }
+}
+
 TEST_F(ExcelExport, NumbersADoubleCannotHoldTravelAsExactTextAndDoublesAsNumbers) {
   Sql("CREATE TABLE n (big BIGINT UNSIGNED, wide DECIMAL(30,10), real_value DOUBLE, narrow DECIMAL(3,2));"
       "INSERT INTO n VALUES (18446744073709551615, 12345678901234567890.0123456789, 0.1, 9.99),"
