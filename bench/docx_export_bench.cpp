@@ -21,18 +21,14 @@
 #include <zip.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "bench_database.hpp"
 #include "bench_report.hpp"
-#include "kestrel/library_settings.hpp"
+#include "export_bench_session.hpp"
 #include "kestrel/tkestexp.hpp"
-#include "kestrel/tkestqry.hpp"
-#include "kestrel/tkestsrv.hpp"
 
 namespace {
 
@@ -90,12 +86,6 @@ void WriteParts(const Parts& parts, const std::string& path) {
   }
 }
 
-void Export(kestrel::TKestrelQry& query, const std::string& path) {
-  query.GoTop();
-  query.Export(kestrel::TKestrelExport::kWord, path)->Start();
-  if (!query.Eof()) throw std::runtime_error("the export did not reach the end of the query");
-}
-
 // The text of word/document.xml in `parts`; "" when there is none.
 const std::string& DocumentXml(const Parts& parts) {
   static const std::string kNone;
@@ -115,33 +105,20 @@ std::size_t Occurrences(const std::string& text, const std::string& what) {
 
 int main() {
   try {
-    kestrel::K_SETPADRIGHT(false);
-    kestrel::bench::CreateExportBenchTable(kDatabase, kRows);
-    const std::string dir = std::filesystem::temp_directory_path().string();
-    const std::string exported = dir + "/kestrel_docx_bench.docx";
-    const std::string direct = dir + "/kestrel_docx_bench_direct.docx";
-    auto srv = kestrel::bench::ConnectBench(kDatabase);
-    auto query = kestrel::TKestrelQry::New(kSelect, srv);
-    Export(*query, exported);  // the finished document, whose parts the floor writes
-    const Parts parts = ReadParts(exported);
+    kestrel::bench::ExportBenchSession session(kDatabase, kRows, kSelect, "kestrel_docx_bench", ".docx");
+    session.Export(kestrel::TKestrelExport::kWord);  // the finished document, whose parts the floor writes
+    const Parts parts = ReadParts(session.ExportedPath());
 
     const kestrel::bench::BestTimes best = kestrel::bench::BestOfAlternating(
-        kRounds, [&] { Export(*query, exported); }, [&] { WriteParts(parts, direct); });
-    const auto exportedSize = std::filesystem::file_size(exported);
-    const auto directSize = std::filesystem::file_size(direct);
+        kRounds, [&] { session.Export(kestrel::TKestrelExport::kWord); },
+        [&] { WriteParts(parts, session.DirectPath()); });
     const std::string& xml = DocumentXml(parts);
-    std::printf("docx export     %8.3f s  %ju bytes\n", best.first, static_cast<std::uintmax_t>(exportedSize));
-    std::printf("libzip          %8.3f s  %ju bytes (document.xml %zu bytes)\n", best.second,
-                static_cast<std::uintmax_t>(directSize), xml.size());
+    session.PrintTimes("docx export", best.first, "libzip", best.second,
+                       " (document.xml " + std::to_string(xml.size()) + " bytes)");
     kestrel::bench::PrintTarget("docx-export-vs-zip", best.first / best.second, kTarget,
                                 "table rows " + std::to_string(Occurrences(xml, "<w:tr>")));
-
-    const bool same = DocumentXml(ReadParts(exported)) == xml && DocumentXml(ReadParts(direct)) == xml;
-    query->End();
-    srv->End();
-    kestrel::bench::DropBenchDatabase(kDatabase);
-    std::remove(exported.c_str());
-    std::remove(direct.c_str());
+    const bool same = DocumentXml(ReadParts(session.ExportedPath())) == xml &&
+                      DocumentXml(ReadParts(session.DirectPath())) == xml;
     if (!same || Occurrences(xml, "<w:tr>") != static_cast<std::size_t>(kRows) + 1) {
       std::fprintf(stderr, "docx_export_bench: the documents do not hold the same table of %d rows\n", kRows + 1);
       return 1;

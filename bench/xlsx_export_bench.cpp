@@ -17,24 +17,17 @@
 // the table is built in the database kestrel_xlsx_bench, which is dropped at the end.
 #include <xlsxwriter.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <functional>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bench_report.hpp"
-#include "bench_database.hpp"
+#include "export_bench_session.hpp"
 #include "kestrel/array.hpp"
 #include "kestrel/date.hpp"
-#include "kestrel/library_settings.hpp"
 #include "kestrel/tkestexp.hpp"
 #include "kestrel/tkestqry.hpp"
-#include "kestrel/tkestsrv.hpp"
 
 namespace {
 
@@ -106,44 +99,22 @@ void WriteDirectly(const std::vector<PeerCell>& cells, const std::string& path) 
   if (workbook_close(workbook) != LXW_NO_ERROR) throw std::runtime_error("libxlsxwriter could not write the file");
 }
 
-void Export(kestrel::TKestrelQry& query, const std::string& path) {
-  query.GoTop();
-  query.Export(kestrel::TKestrelExport::kSpreadsheet, path)->Start();
-  if (!query.Eof()) throw std::runtime_error("the export did not reach the end of the query");
-}
-
 }  // namespace
 
 int main() {
   try {
-    kestrel::K_SETPADRIGHT(false);
-    kestrel::bench::CreateExportBenchTable(kDatabase, kRows);
-    const std::string dir = std::filesystem::temp_directory_path().string();
-    const std::string exported = dir + "/kestrel_xlsx_bench.xlsx";
-    const std::string direct = dir + "/kestrel_xlsx_bench_direct.xlsx";
-    auto srv = kestrel::bench::ConnectBench(kDatabase);
-    auto query = kestrel::TKestrelQry::New(kSelect, srv);
-    const std::vector<PeerCell> cells = CellsOf(*query);
+    kestrel::bench::ExportBenchSession session(kDatabase, kRows, kSelect, "kestrel_xlsx_bench", ".xlsx");
+    const std::vector<PeerCell> cells = CellsOf(session.Query());
 
-    double exportBest = 1e9;
-    double directBest = 1e9;
-    for (int round = 0; round < kRounds; ++round) {
-      exportBest = std::min(exportBest, kestrel::bench::Seconds([&] { Export(*query, exported); }));
-      directBest = std::min(directBest, kestrel::bench::Seconds([&] { WriteDirectly(cells, direct); }));
-    }
-    const auto exportedSize = std::filesystem::file_size(exported);
-    const auto directSize = std::filesystem::file_size(direct);
-    std::printf("xlsx export     %8.3f s  %ju bytes\n", exportBest, static_cast<std::uintmax_t>(exportedSize));
-    std::printf("libxlsxwriter   %8.3f s  %ju bytes\n", directBest, static_cast<std::uintmax_t>(directSize));
-    kestrel::bench::PrintTarget("xlsx-export-vs-libxlsxwriter", exportBest / directBest, kTarget,
+    const kestrel::bench::BestTimes best = kestrel::bench::BestOfAlternating(
+        kRounds, [&] { session.Export(kestrel::TKestrelExport::kSpreadsheet); },
+        [&] { WriteDirectly(cells, session.DirectPath()); });
+    session.PrintTimes("xlsx export", best.first, "libxlsxwriter", best.second);
+    kestrel::bench::PrintTarget("xlsx-export-vs-libxlsxwriter", best.first / best.second, kTarget,
                                 "cells " + std::to_string(cells.size()));
-
-    query->End();
-    srv->End();
-    kestrel::bench::DropBenchDatabase(kDatabase);
-    std::remove(exported.c_str());
-    std::remove(direct.c_str());
-    if (cells.size() != static_cast<std::size_t>(kRows) * kColumns || exportedSize < directSize / 2) {
+    const bool whole = cells.size() == static_cast<std::size_t>(kRows) * kColumns &&
+                       session.FileSize(session.ExportedPath()) >= session.FileSize(session.DirectPath()) / 2;
+    if (!whole) {
       std::fprintf(stderr, "xlsx_export_bench: the workbooks do not hold the %d rows\n", kRows);
       return 1;
     }

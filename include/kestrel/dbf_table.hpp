@@ -30,11 +30,14 @@
 //   "D"       date field of 8 bytes ("YYYYMMDD"; the empty date is blank).
 //   "L"       logical field of 1 byte ("T" or "F").
 //   "U"       character field of `width` bytes, 1 to 254 (its values are nil: blank).
-// Any other letter makes the field list refused. Field names keep their letter case; a
-// name longer than ten bytes is cut to ten (at a UTF-8 character's start), an empty name
-// becomes "F", and a name equal to an earlier one (letter case aside) gets its end
-// replaced by "_1", "_2", ... until it is unique, so fields written by position keep
-// their values.
+// Any other letter makes the field list refused. Field names keep their letter case and
+// are unique without regard to it. A name of one to ten bytes (NUL bytes read as "_")
+// is kept as it is, unless an earlier such name is the same; then the other names: a name
+// longer than ten bytes is cut to ten (at a UTF-8 character's start), an empty name
+// becomes "F", and one that is taken by then gets its end replaced by "_1", "_2", ...
+// until it is unique. So no field ever carries the name of another column of the list
+// ("customer_name" never takes "CUSTOMER_N" from the column of that name), and fields
+// written by position keep their values.
 //
 // Values written into fields (nil writes the field blank in every field kind):
 //   character  a text; its bytes as they are (NUL bytes included);

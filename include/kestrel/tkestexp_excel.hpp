@@ -20,9 +20,11 @@
 // row per record, column i holding the value of the i-th name of the column list; then,
 // with `lMakeTotals`, a bold totals row with a medium line along the bottom of the last
 // record row and "=" `cxlSum` "<first>:<last>)" under every column of type letter "N"
-// (=SUM(C2:C11) for ten records under a header). A column's width, number format, date
-// format and number width come from the column description at the same position of the
-// query's descriptions as the name's in the column list; its values follow its name.
+// (=SUM(C2:C11) for ten records under a header); a run over no records gives those
+// columns the total 0 instead (a formula would take in the header row and itself). A
+// column's width, number format, date format and number width come from the column
+// description at the same position of the query's descriptions as the name's in the
+// column list; its values follow its name.
 //
 // Callbacks (set on the facade): bOnStart(exporter) after the workbook is added;
 // bOnRow(the query's RecNo, exporter) after the row has joined the block (and after that
@@ -34,8 +36,9 @@
 // the exporter is still made, without application. Any error of a run (an Automation
 // failure, a name that is no column of the result, a column list longer than the result's
 // columns, a nil value, a logical value or totals without the language's words, a picture
-// of an "N" column that is no text, an error raised in a callback or by the query's
-// server) ends the run: the workbook is closed unsaved, the application ended when the
+// of an "N" column that is no text, a clipboard that does not take a block because
+// another thread or program holds it open, an error raised in a callback or by the
+// query's server) ends the run: the workbook is closed unsaved, the application ended when the
 // exporter started it, and 9029 is reported with the Automation layer's last failure as
 // extra text, or, when that is empty (the cause was no Automation call), the error's own
 // description. The recovery's own Automation calls go to the current error handler. The

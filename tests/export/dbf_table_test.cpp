@@ -103,9 +103,9 @@ TEST_F(DbfTable, NamesAreCutToTenBytesAndKeptUnique) {
   dbf::CloseArea(1);
   const DbfRead read = ReadDbf(PathOf("names.dbf"));
   ASSERT_EQ(read.fields.size(), 5u);
-  EXPECT_EQ(read.fields[0].name, "customer_n");
-  EXPECT_EQ(read.fields[1].name, "customer_1");
-  EXPECT_EQ(read.fields[2].name, "CUSTOMER_2");
+  EXPECT_EQ(read.fields[0].name, "customer_1") << "CUSTOMER_N is the name of the third column";
+  EXPECT_EQ(read.fields[1].name, "customer_2");
+  EXPECT_EQ(read.fields[2].name, "CUSTOMER_N") << "a name that fits is its column's own";
   EXPECT_EQ(read.fields[3].name, "F");
   EXPECT_EQ(read.fields[4].name, "größenor") << "cut at a character's start, within ten bytes";
   ASSERT_EQ(read.rows.size(), 1u);

@@ -254,5 +254,25 @@ TEST_F(DbfExport, AColumnListNamesTheFieldsInItsOrder) {
   q->End();
 }
 
+TEST_F(DbfExport, AColumnWhoseNameFitsKeepsItWhenLongerNamesAreCutToTheSame) {
+  Sql("CREATE TABLE wide (quantity_ordered INT, quantity_orders INT, quantity_1 INT, total INT);"
+      "INSERT INTO wide VALUES (1, 2, 3, 4);");
+  const auto q = Open("SELECT quantity_ordered, quantity_orders, quantity_1, total FROM wide");
+  q->Export(TKestrelExport::kDbf, PathOf("wide"))->Start();
+  EXPECT_TRUE(TakeReports().empty());
+  const DbfRead read = ReadDbf(PathOf("wide.dbf"));
+  const struct {
+    const char* field;
+    const char* value;  // the value of the column the field stands for
+  } cases[] = {{"quantity_o", "i:1"}, {"quantity_2", "i:2"}, {"quantity_1", "i:3"}, {"total", "i:4"}};
+  ASSERT_EQ(read.fields.size(), std::size(cases));
+  ASSERT_EQ(read.rows.size(), 1u);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(read.fields[i].name, cases[i].field) << i;
+    EXPECT_EQ(read.rows[0][i], cases[i].value) << cases[i].field << ": never another column's name";
+  }
+  q->End();
+}
+
 }  // namespace
 }  // namespace kestrel::testing

@@ -3,11 +3,15 @@
 // that travel as exact text, pasted texts, the blocks of the paste, the application's
 // language, and the failures with their recovery.
 #include <clocale>
+#include <condition_variable>
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "automation.hpp"
@@ -179,6 +183,30 @@ TEST_F(ExcelExport, TheTotalsRowSumsTheNumberColumnsUnderOrWithoutTheHeader) {
   }
 }
 
+TEST_F(ExcelExport, TotalsOverNoRecordsAreZeroNeverASelfReferenceOrARowOutsideTheSheet) {
+  Sql("CREATE TABLE t (name VARCHAR(5), amount INT);");
+  for (const bool header : {true, false}) {
+    SCOPED_TRACE(header ? "with header" : "without header");
+    std::filesystem::remove(path);
+    auto q = Open("SELECT name, amount FROM t");
+    const auto facade = q->Export(2, path);
+    facade->oExport->lAddHeader = header;
+    facade->Send("_lMakeTotals", {true});
+    facade->Start();
+    ASSERT_EQ(TakeCodes(), std::vector<int>());
+    const ReadBook book = Read(path);
+    const std::string totals = header ? "2" : "1";
+    EXPECT_EQ(book.At("B" + totals).type, "n") << book.At("B" + totals).value;
+    EXPECT_EQ(book.At("B" + totals).value, "0") << "the sum of no records";
+    EXPECT_TRUE(book.At("B" + totals).bold);
+    EXPECT_EQ(book.At("A" + totals).type, "");
+    if (header) {
+      EXPECT_EQ(book.At("B1").bottomBorder, "medium");
+    }
+    q->End();
+  }
+}
+
 TEST_F(ExcelExport, NumbersADoubleCannotHoldTravelAsExactTextAndDoublesAsNumbers) {
   Sql("CREATE TABLE n (big BIGINT UNSIGNED, wide DECIMAL(30,10), real_value DOUBLE, narrow DECIMAL(3,2));"
       "INSERT INTO n VALUES (18446744073709551615, 12345678901234567890.0123456789, 0.1, 9.99),"
@@ -223,6 +251,46 @@ TEST_F(ExcelExport, PastedTextsStayTextsWithTheirLineBreaksAndNeverBecomeFormula
   for (const auto& c : cases) {
     EXPECT_EQ(book.At(c.ref).type, c.type) << c.ref;
     EXPECT_EQ(book.At(c.ref).value, c.value) << c.ref;
+  }
+}
+
+TEST_F(ExcelExport, EveryByteOfATextReachesAWorkbookThatOpensAndBytesThatAreNoUtf8BecomeU_FFFD) {
+  const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+  const struct {
+    const char* name;
+    std::string stored;
+    std::string read;  // as openpyxl reads the cell, the format's escapes undone
+  } cases[] = {
+      {"NUL bytes", std::string("nul\0in\0side", 12), std::string("nul\0in\0side", 12)},
+      {"control characters", "c\x01\x1A\x1F\x7F" "d", "c\x01\x1A\x1F\x7F" "d"},
+      {"U+FFFE and U+FFFF", "non\xEF\xBF\xBE" "char\xEF\xBF\xBF", "non\xEF\xBF\xBE" "char\xEF\xBF\xBF"},
+      {"an escape run", "_x0041_ and _x00", "_x0041_ and _x00"},
+      {"four bytes", "\xF0\x9F\x98\x80 grin", "\xF0\x9F\x98\x80 grin"},
+      {"stray bytes", "\xFF\xFE" "bad\x80", r + r + "bad" + r},
+      {"overlong", "\xC0\xAF/", r + r + "/"},
+      {"surrogate", "\xED\xA0\x80!", r + r + r + "!"},
+      {"cut short", "end\xE2\x82", "end" + r + r},
+  };
+  Sql("CREATE TABLE raw (id INT PRIMARY KEY, v VARBINARY(40));");
+  int id = 0;
+  for (const auto& c : cases) {
+    std::string hex;
+    for (unsigned char byte : c.stored) hex += "0123456789ABCDEF"[byte >> 4], hex += "0123456789ABCDEF"[byte & 15];
+    Sql("INSERT INTO raw VALUES (" + std::to_string(++id) + ", X'" + hex + "')");
+  }
+  auto q = Open("SELECT v FROM raw ORDER BY id");
+  q->Export(TKestrelExport::kSpreadsheet, path)->Start();
+  ASSERT_EQ(TakeCodes(), std::vector<int>());
+  const Table cells = RunReader(
+      "import sys, openpyxl\n"
+      "from openpyxl.utils.escape import unescape\n"
+      "for row in openpyxl.load_workbook(sys.argv[1]).active.iter_rows(min_row=2):\n"
+      "    print(unescape(row[0].value).encode('utf-8', 'surrogatepass').hex())\n",
+      {path});
+  ASSERT_EQ(cells.size(), std::size(cases)) << "the workbook opens and holds every row";
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    ASSERT_EQ(cells[i].size(), 1u) << cases[i].name;
+    EXPECT_EQ(cells[i][0], cases[i].read) << cases[i].name;
   }
 }
 
@@ -385,6 +453,42 @@ TEST_F(ExcelExport, AFailedRunClosesItsWorkbookUnsavedEndsWhatItStartedAndReport
   EXPECT_EQ(quit.member, "Quit");
   EXPECT_FALSE(app.As<ExcelApplication>()->Running());
   EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_FALSE(desktop::ClipboardIsOpen());
+}
+
+TEST_F(ExcelExport, AClipboardHeldByAnotherThreadFailsTheRunInsteadOfPastingWhatItHolds) {
+  Sql("CREATE TABLE c (v VARCHAR(10));INSERT INTO c VALUES ('ours');");
+  std::mutex lock;
+  std::condition_variable changed;
+  bool holding = false, release = false;
+  std::thread other([&] {
+    __OPENCLIPBOARD();
+    __EMPTYCLIPBOARD();
+    __SETCLIPBOARDDATA("theirs\t\r\n");
+    std::unique_lock guard(lock);
+    holding = true;
+    changed.notify_all();
+    changed.wait(guard, [&] { return release; });
+    __CLOSECLIPBOARD();
+  });
+  {
+    std::unique_lock guard(lock);
+    changed.wait(guard, [&] { return holding; });
+  }
+  auto q = Open("SELECT v FROM c");
+  q->Export(TKestrelExport::kSpreadsheet, path)->Start();
+  {
+    std::lock_guard guard(lock);
+    release = true;
+  }
+  changed.notify_all();
+  other.join();
+  const auto reports = TakeReports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].first, kErrSpreadsheetExport);
+  EXPECT_NE(reports[0].second.find("clipboard"), std::string::npos) << reports[0].second;
+  EXPECT_FALSE(std::filesystem::exists(path)) << "no workbook of another program's text";
+  EXPECT_EQ(desktop::ClipboardText(), std::optional<std::string>("theirs\t\r\n")) << "left as its holder placed it";
   EXPECT_FALSE(desktop::ClipboardIsOpen());
 }
 

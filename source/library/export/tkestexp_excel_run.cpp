@@ -217,12 +217,14 @@ class ExcelRun {
     }
   }
 
+  // Places the block on the clipboard and pastes it at its first row. A clipboard that
+  // does not take the block (another thread or program holds it open) fails the run: the
+  // sheet would paste whatever the clipboard holds instead of the rows.
   void PasteBlock() {
-    __OPENCLIPBOARD();
-    __EMPTYCLIPBOARD();
-    __SETCLIPBOARDDATA(block_);
+    const bool placed = __OPENCLIPBOARD() && __EMPTYCLIPBOARD() && __SETCLIPBOARDDATA(block_);
     __CLOSECLIPBOARD();
     clipboardHeld_ = false;
+    if (!placed) Fault("the clipboard did not take the rows to paste: another program holds it open");
     pasted_ = true;
     Invoke(Cell(blockRow_, 1), "Select");
     Invoke(sheet_, "Paste");
@@ -233,18 +235,27 @@ class ExcelRun {
     blockRow_ = exporter_.nRow;
   }
 
-  // Step 14: the totals row under the records.
+  // Step 14: the totals row under the records. Over no records the sum of each "N"
+  // column is 0: a formula would take in the header row and the totals cell itself, or
+  // a row above the sheet's first.
   void Totals() {
     const std::int64_t row = exporter_.nRow;
     const std::int64_t count = static_cast<std::int64_t>(columns_.size());
+    const std::int64_t firstRecordRow = header_ ? 2 : 1;
+    const bool anyRecord = row > firstRecordRow;
     exporter_.nCol = 0;
     BoldRow(row);
-    Invoke(Block(row - 1, 1, row - 1, count), "Select");
-    BottomLineOfSelection();
-    const std::int64_t firstRecordRow = header_ ? 2 : 1;
+    if (row > 1) {
+      Invoke(Block(row - 1, 1, row - 1, count), "Select");
+      BottomLineOfSelection();
+    }
     for (const SheetColumn& column : columns_) {
       const std::int64_t position = ++exporter_.nCol;
       if (column.type != "N") continue;
+      if (!anyRecord) {
+        Put(Cell(row, position), "Value", 0);
+        continue;
+      }
       const Value address = Invoke(Block(firstRecordRow, position, row - 1, position), "Address", {false, false});
       if (!exporter_.cxlSum.IsText()) Fault("the spreadsheet's language has no sum function");
       Put(Cell(row, position), "Formula", "=" + exporter_.cxlSum.AsText() + address.AsText() + ")");

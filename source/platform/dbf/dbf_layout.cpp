@@ -37,20 +37,44 @@ std::string CutName(std::string_view name, std::size_t bytes) {
   return std::string(name.substr(0, bytes));
 }
 
-bool NameTaken(const std::vector<FieldLayout>& fields, std::string_view name) {
-  return std::any_of(fields.begin(), fields.end(), [&](const FieldLayout& f) { return EqualsNoCase(f.name, name); });
+bool NameTaken(const std::vector<std::string>& names, std::string_view name) {
+  return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return EqualsNoCase(n, name); });
 }
 
-// The field name of `given`: NUL bytes as "_", cut to ten bytes, unique among `fields`.
-std::string FieldName(std::string given, const std::vector<FieldLayout>& fields) {
+// `given` as a field name may hold it: NUL bytes as "_".
+std::string Sanitized(std::string given) {
   std::replace(given.begin(), given.end(), '\0', '_');
-  std::string name = CutName(given, kMaxNameBytes);
-  if (name.empty()) name = "F";
-  for (std::size_t n = 1; NameTaken(fields, name); ++n) {
-    const std::string suffix = "_" + std::to_string(n);
-    name = CutName(given, kMaxNameBytes - suffix.size()) + suffix;
+  return given;
+}
+
+// The field names of `specs`, unique without regard to case. A name that fits ten bytes
+// keeps it, unless an earlier one already has it, so that a column is never found under
+// another's name; the others are cut to ten bytes (an empty one is "F") and, where that
+// is taken, get their end replaced by "_1", "_2", ... until it is unique.
+std::vector<std::string> FieldNames(const std::vector<FieldSpec>& specs) {
+  std::vector<std::string> names(specs.size());
+  std::vector<std::string> taken;
+  std::vector<bool> kept(specs.size(), false);
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    const std::string name = Sanitized(specs[i].name);
+    if (name.empty() || name.size() > kMaxNameBytes || NameTaken(taken, name)) continue;
+    names[i] = name;
+    kept[i] = true;
+    taken.push_back(name);
   }
-  return name;
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    if (kept[i]) continue;
+    const std::string given = Sanitized(specs[i].name);
+    std::string name = CutName(given, kMaxNameBytes);
+    if (name.empty()) name = "F";
+    for (std::size_t n = 1; NameTaken(taken, name); ++n) {
+      const std::string suffix = "_" + std::to_string(n);
+      name = CutName(given, kMaxNameBytes - suffix.size()) + suffix;
+    }
+    names[i] = name;
+    taken.push_back(name);
+  }
+  return names;
 }
 
 void SetNumeric(FieldLayout& field, std::int64_t width, std::int64_t decimals) {
@@ -122,14 +146,16 @@ bool LayoutFields(const std::vector<FieldSpec>& specs, std::vector<FieldLayout>&
     reason = "more than " + std::to_string(kMaxFields) + " fields";
     return false;
   }
+  const std::vector<std::string> names = FieldNames(specs);
   std::size_t offset = 1;
-  for (const FieldSpec& spec : specs) {
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    const FieldSpec& spec = specs[i];
     FieldLayout field;
     if (!SetType(field, spec)) {
       reason = "field \"" + spec.name + "\" has the unknown type \"" + spec.type + "\"";
       return false;
     }
-    field.name = FieldName(spec.name, fields);
+    field.name = names[i];
     field.offset = offset;
     offset += field.width;
     fields.push_back(std::move(field));

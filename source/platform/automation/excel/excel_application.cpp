@@ -51,19 +51,7 @@ std::shared_ptr<Application> ExcelApplication::Start() { return std::make_shared
 
 ExcelApplication::ExcelApplication() : Application(kProgId), language_(ProcessLanguage()), hwnd_(NextWindowHandle()) {}
 
-std::shared_ptr<WorkbookData> ExcelApplication::AddWorkbook() {
-  workbooks_.push_back(std::make_shared<WorkbookData>());
-  return workbooks_.back();
-}
-
-void ExcelApplication::CloseWorkbook(const std::shared_ptr<WorkbookData>& workbook) {
-  workbooks_.erase(std::remove(workbooks_.begin(), workbooks_.end(), workbook), workbooks_.end());
-}
-
-void ExcelApplication::OnQuit() {
-  for (const std::shared_ptr<WorkbookData>& workbook : workbooks_) workbook->open = false;
-  workbooks_.clear();
-}
+void ExcelApplication::OnQuit() { workbooks_.CloseAll(); }
 
 const MethodTable& ExcelApplication::Methods() const {
   static const MethodTable table = [](const MethodTable* base) {

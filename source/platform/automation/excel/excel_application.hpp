@@ -52,6 +52,7 @@
 #include <vector>
 
 #include "automation_object.hpp"
+#include "document_model.hpp"
 #include "excel_sheet.hpp"
 
 namespace kestrel::automation::excel {
@@ -89,11 +90,11 @@ class ExcelApplication : public Application {
   bool ScreenUpdating() const { return screenUpdating_; }
   std::int64_t Hwnd() const { return hwnd_; }
   // The open workbooks, the active one last.
-  const std::vector<std::shared_ptr<WorkbookData>>& Workbooks() const { return workbooks_; }
+  const std::vector<std::shared_ptr<WorkbookData>>& Workbooks() const { return workbooks_.All(); }
   // Adds a workbook and makes it the active one.
-  std::shared_ptr<WorkbookData> AddWorkbook();
+  std::shared_ptr<WorkbookData> AddWorkbook() { return workbooks_.Add(); }
   // Closes `workbook`: it leaves the list; the one added before it becomes active.
-  void CloseWorkbook(const std::shared_ptr<WorkbookData>& workbook);
+  void CloseWorkbook(const std::shared_ptr<WorkbookData>& workbook) { workbooks_.Close(workbook); }
 
   const MethodTable& Methods() const override;
 
@@ -105,7 +106,7 @@ class ExcelApplication : public Application {
   bool displayAlerts_ = true;
   bool screenUpdating_ = true;
   std::int64_t hwnd_;
-  std::vector<std::shared_ptr<WorkbookData>> workbooks_;
+  OpenDocuments<WorkbookData> workbooks_;
 };
 
 }  // namespace kestrel::automation::excel

@@ -99,9 +99,6 @@ std::optional<std::int64_t> Position(const Args& args, std::size_t index, std::s
 
 ClipboardReader SetClipboardReader(ClipboardReader reader) { return std::exchange(Reader(), reader); }
 
-WorkbookPart::WorkbookPart(const std::shared_ptr<ExcelApplication>& app, std::shared_ptr<WorkbookData> data)
-    : AutomationObject(app->Instance()), app_(app), data_(std::move(data)) {}
-
 // ---- Workbooks --------------------------------------------------------------------------
 
 ExcelWorkbooks::ExcelWorkbooks(const std::shared_ptr<ExcelApplication>& app) : AutomationObject(app->Instance()), app_(app) {}
@@ -132,10 +129,7 @@ Value ExcelWorkbook::SaveAs(const Args& args) {
 }
 
 Value ExcelWorkbook::Close(const Args& args) {
-  return CloseDocument(*this, args, Data()->savedAs, Writer(), [this] {
-    if (const auto app = App()) app->CloseWorkbook(Data());
-    Data()->open = false;
-  });
+  return CloseDocument(*this, args, Data()->savedAs, Writer(), [this] { App()->CloseWorkbook(Data()); });
 }
 
 DocumentWriter ExcelWorkbook::Writer() const {

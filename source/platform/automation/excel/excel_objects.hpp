@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "automation_object.hpp"
+#include "document_model.hpp"
 #include "excel_application.hpp"
 #include "excel_sheet.hpp"
 #include "saved_file.hpp"
@@ -16,18 +17,7 @@
 namespace kestrel::automation::excel {
 
 // The base of the objects of one workbook.
-class WorkbookPart : public AutomationObject {
- public:
-  const std::shared_ptr<WorkbookData>& Data() const { return data_; }
-  std::shared_ptr<ExcelApplication> App() const { return app_.lock(); }
-  bool Disconnected() const override { return !data_->open; }
-
-  WorkbookPart(const std::shared_ptr<ExcelApplication>& app, std::shared_ptr<WorkbookData> data);
-
- private:
-  std::weak_ptr<ExcelApplication> app_;
-  std::shared_ptr<WorkbookData> data_;
-};
+using WorkbookPart = PartOfDocument<ExcelApplication, WorkbookData>;
 
 class ExcelWorkbooks : public AutomationObject {
  public:

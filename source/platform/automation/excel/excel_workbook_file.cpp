@@ -1,11 +1,15 @@
 #include "excel_workbook_file.hpp"
 
 #include "excel_workbook_check.hpp"
+#include "xml_characters.hpp"
 
 #include <xlsxwriter.h>
 
 #include <locale.h>
+
+#include <algorithm>
 #include <map>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
@@ -51,21 +55,44 @@ uint8_t AlignmentOf(int alignment) {
   }
 }
 
-// `text` with every "_xHHHH_" run escaped as "_x005F_xHHHH_", so that a reader's unescape
-// gives the text back.
-const char* EscapedText(const std::string& text, std::string& buffer) {
-  const auto isHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
-  std::size_t at = text.find("_x");
-  if (at == std::string::npos) return text.c_str();
+bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// True when `text` holds a "_xHHHH_" run at `at`: the format's escape of one character.
+bool IsEscapeRun(std::string_view text, std::size_t at) {
+  return text.substr(at, 2) == "_x" && at + 7 <= text.size() && text[at + 6] == '_' && IsHex(text[at + 2]) &&
+         IsHex(text[at + 3]) && IsHex(text[at + 4]) && IsHex(text[at + 5]);
+}
+
+// The text that libxlsxwriter is given for `text`, a C string: NUL bytes, U+FFFE and
+// U+FFFF as the format's escapes ("_x0000_"; libxlsxwriter escapes the other control
+// characters itself), a "_xHHHH_" run escaped as "_x005F_xHHHH_" so that a reader's
+// unescape gives it back, and each byte that is not valid UTF-8 as U+FFFD: the file is
+// always XML that readers open.
+const char* FileText(const std::string& text, std::string& buffer) {
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return c != 0 && static_cast<unsigned char>(c) < 0x80; });
+  if (plain && text.find("_x") == std::string::npos) return text.c_str();
   buffer.clear();
-  std::size_t copied = 0;
-  for (; at != std::string::npos; at = text.find("_x", at + 1)) {
-    if (at + 7 > text.size() || text[at + 6] != '_') continue;
-    if (!isHex(text[at + 2]) || !isHex(text[at + 3]) || !isHex(text[at + 4]) || !isHex(text[at + 5])) continue;
-    buffer.append(text, copied, at - copied).append("_x005F");
-    copied = at;
+  for (std::size_t at = 0; at < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[at]);
+    if (c == '\0') {
+      buffer.append("_x0000_");
+      ++at;
+    } else if (c == '_' && IsEscapeRun(text, at)) {
+      buffer.append("_x005F_");
+      ++at;
+    } else if (c < 0x80) {
+      buffer.push_back(text[at++]);
+    } else if (IsXmlNonCharacter(text, at)) {
+      buffer.append(text[at + 2] == '\xBE' ? "_xFFFE_" : "_xFFFF_");
+      at += 3;
+    } else if (const std::size_t length = Utf8CharacterLength(text, at)) {
+      buffer.append(text, at, length);
+      at += length;
+    } else {
+      buffer.append(kReplacementCharacter);
+      ++at;
+    }
   }
-  buffer.append(text, copied, std::string::npos);
   return buffer.c_str();
 }
 
@@ -126,7 +153,7 @@ class WorkbookWriter {
       case CellKind::Number:
       case CellKind::Date: return worksheet_write_number(worksheet_, r, c, cell.number, format);
       case CellKind::Logical: return worksheet_write_boolean(worksheet_, r, c, cell.logical, format);
-      case CellKind::Text: return worksheet_write_string(worksheet_, r, c, EscapedText(cell.text, buffer_), format);
+      case CellKind::Text: return worksheet_write_string(worksheet_, r, c, FileText(cell.text, buffer_), format);
       case CellKind::Formula: return worksheet_write_formula(worksheet_, r, c, cell.text.c_str(), format);
     }
     return LXW_NO_ERROR;

@@ -26,20 +26,7 @@ std::shared_ptr<Application> WordApplication::Start() { return std::make_shared<
 
 WordApplication::WordApplication() : Application(kProgId) {}
 
-std::shared_ptr<DocumentData> WordApplication::AddDocument() {
-  documents_.push_back(std::make_shared<DocumentData>());
-  return documents_.back();
-}
-
-void WordApplication::CloseDocument(const std::shared_ptr<DocumentData>& document) {
-  documents_.erase(std::remove(documents_.begin(), documents_.end(), document), documents_.end());
-  document->open = false;
-}
-
-void WordApplication::OnQuit() {
-  for (const std::shared_ptr<DocumentData>& document : documents_) document->open = false;
-  documents_.clear();
-}
+void WordApplication::OnQuit() { documents_.CloseAll(); }
 
 const MethodTable& WordApplication::Methods() const {
   static const MethodTable table = [](const MethodTable* base) {

@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "automation_object.hpp"
+#include "document_model.hpp"
 #include "word_document.hpp"
 
 namespace kestrel::automation::word {
@@ -59,11 +60,11 @@ class WordApplication : public Application {
   bool DisplayAlerts() const { return displayAlerts_; }
   bool ScreenUpdating() const { return screenUpdating_; }
   // The open documents, the active one last.
-  const std::vector<std::shared_ptr<DocumentData>>& Documents() const { return documents_; }
+  const std::vector<std::shared_ptr<DocumentData>>& Documents() const { return documents_.All(); }
   // Adds an empty document and makes it the active one.
-  std::shared_ptr<DocumentData> AddDocument();
+  std::shared_ptr<DocumentData> AddDocument() { return documents_.Add(); }
   // Closes `document`: it leaves the list; the one added before it becomes active.
-  void CloseDocument(const std::shared_ptr<DocumentData>& document);
+  void CloseDocument(const std::shared_ptr<DocumentData>& document) { documents_.Close(document); }
 
   const MethodTable& Methods() const override;
 
@@ -74,7 +75,7 @@ class WordApplication : public Application {
   bool visible_ = false;
   bool displayAlerts_ = true;
   bool screenUpdating_ = true;
-  std::vector<std::shared_ptr<DocumentData>> documents_;
+  OpenDocuments<DocumentData> documents_;
 };
 
 }  // namespace kestrel::automation::word

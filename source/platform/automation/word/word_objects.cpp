@@ -29,9 +29,6 @@ std::optional<std::int64_t> Count(const Args& args, std::size_t index, std::stri
 
 }  // namespace
 
-DocumentPart::DocumentPart(const std::shared_ptr<WordApplication>& app, std::shared_ptr<DocumentData> data)
-    : AutomationObject(app->Instance()), app_(app), data_(std::move(data)) {}
-
 // ---- Documents --------------------------------------------------------------------------
 
 WordDocuments::WordDocuments(const std::shared_ptr<WordApplication>& app)
@@ -61,7 +58,7 @@ Value WordDocument::RangeOf(const Args& args) {
   const auto end = WholeArgument(args, 2, operation, 0, kLargestWhole);
   if (!end) return Value();
   if (*end < *start) return Fail(kException, operation, "the range ends before it starts");
-  return Value(std::make_shared<WordRange>(App(), Data(), *start, *end));
+  return Value(std::make_shared<WordRange>(App(), Data(), *start));
 }
 
 Value WordDocument::SaveAs(const Args& args) {
@@ -93,8 +90,8 @@ const MethodTable& WordDocument::Methods() const {
 // ---- Range ------------------------------------------------------------------------------
 
 WordRange::WordRange(const std::shared_ptr<WordApplication>& app, std::shared_ptr<DocumentData> data,
-                     std::int64_t start, std::int64_t end)
-    : DocumentPart(app, std::move(data)), start_(start), end_(end) {}
+                     std::int64_t start)
+    : DocumentPart(app, std::move(data)), start_(start) {}
 
 WordRange::WordRange(const std::shared_ptr<WordApplication>& app, std::shared_ptr<DocumentData> data,
                      std::shared_ptr<TableData> table, std::int64_t row, std::int64_t column)

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "automation_object.hpp"
+#include "document_model.hpp"
 #include "saved_file.hpp"
 #include "word_application.hpp"
 #include "word_document.hpp"
@@ -17,18 +18,7 @@
 namespace kestrel::automation::word {
 
 // The base of the objects of one document.
-class DocumentPart : public AutomationObject {
- public:
-  const std::shared_ptr<DocumentData>& Data() const { return data_; }
-  const std::shared_ptr<WordApplication>& App() const { return app_; }
-  bool Disconnected() const override { return !data_->open; }
-
-  DocumentPart(const std::shared_ptr<WordApplication>& app, std::shared_ptr<DocumentData> data);
-
- private:
-  std::shared_ptr<WordApplication> app_;  // held: an object keeps its application's model alive
-  std::shared_ptr<DocumentData> data_;
-};
+using DocumentPart = PartOfDocument<WordApplication, DocumentData>;
 
 class WordDocuments : public AutomationObject {
  public:
@@ -56,9 +46,9 @@ class WordDocument : public DocumentPart {
 // A range: of the document itself (between two character positions), or of one cell.
 class WordRange : public DocumentPart {
  public:
-  // The range from `start` to `end` of the document.
-  WordRange(const std::shared_ptr<WordApplication>& app, std::shared_ptr<DocumentData> data, std::int64_t start,
-            std::int64_t end);
+  // A range of the document that begins at character position `start` (where it ends
+  // does not matter to the model: it places tables at a range's start only).
+  WordRange(const std::shared_ptr<WordApplication>& app, std::shared_ptr<DocumentData> data, std::int64_t start);
   // The range of the cell (`row`, `column`) of `table`.
   WordRange(const std::shared_ptr<WordApplication>& app, std::shared_ptr<DocumentData> data,
             std::shared_ptr<TableData> table, std::int64_t row, std::int64_t column);
@@ -71,7 +61,7 @@ class WordRange : public DocumentPart {
   Value InsertBefore(const Args& args);
 
   std::shared_ptr<TableData> table_;  // the cell's table; null for a range of the document
-  std::int64_t start_ = 0, end_ = 0;  // a range of the document
+  std::int64_t start_ = 0;            // where a range of the document begins
   std::int64_t row_ = 0, column_ = 0; // a cell's range
 };
 

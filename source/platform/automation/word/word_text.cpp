@@ -3,42 +3,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "xml_characters.hpp"
+
 namespace kestrel::automation::word {
 
 namespace {
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 constexpr std::string_view kTextOpen = "<w:t xml:space=\"preserve\">";
 constexpr std::string_view kTextClose = "</w:t>";
-
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-// The length of the well-formed UTF-8 character of two or more bytes that starts at
-// `at`, when XML can hold it; 0 otherwise.
-std::size_t CharacterLength(std::string_view text, std::size_t at) {
-  const auto byte = [&](std::size_t i) -> unsigned char {
-    return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0;
-  };
-  const unsigned char lead = byte(0);
-  if (lead >= 0xC2 && lead <= 0xDF) return IsContinuation(byte(1)) ? 2 : 0;
-  if (lead >= 0xE0 && lead <= 0xEF) {
-    const unsigned char second = byte(1);
-    const bool inRange = lead == 0xE0 ? second >= 0xA0 && second <= 0xBF   // no overlong form
-                         : lead == 0xED ? second >= 0x80 && second <= 0x9F  // no surrogate
-                                        : IsContinuation(second);
-    if (!inRange || !IsContinuation(byte(2))) return 0;
-    if (lead == 0xEF && second == 0xBF && (byte(2) == 0xBE || byte(2) == 0xBF)) return 0;  // U+FFFE, U+FFFF
-    return 3;
-  }
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    const unsigned char second = byte(1);
-    const bool inRange = lead == 0xF0 ? second >= 0x90 && second <= 0xBF   // no overlong form
-                         : lead == 0xF4 ? second >= 0x80 && second <= 0x8F  // at most U+10FFFF
-                                        : IsContinuation(second);
-    return inRange && IsContinuation(byte(2)) && IsContinuation(byte(3)) ? 4 : 0;
-  }
-  return 0;
-}
 
 // Bytes that go into a text element as they are.
 bool IsPlain(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '&' && c != '<' && c != '>'; }
@@ -75,9 +47,9 @@ class RunWriter {
       case '>': Text().append("&gt;"); return at + 1;
       default: break;
     }
-    const std::size_t length = c >= 0x80 ? CharacterLength(text, at) : 0;
+    const std::size_t length = c >= 0x80 && !IsXmlNonCharacter(text, at) ? Utf8CharacterLength(text, at) : 0;
     if (length == 0) {
-      Text().append(kReplacement);
+      Text().append(kReplacementCharacter);
       return at + 1;
     }
     Text().append(text, at, length);
