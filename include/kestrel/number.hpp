@@ -83,7 +83,7 @@ class Number {
 
   // The value cut toward zero (doubles out of range saturate; a number with an exact
   // text gives that of its double).
-  std::int64_t AsInt() const;
+  std::int64_t AsInt() const { return isInteger_ ? value_.integer : RealAsInt(); }
 
   // The value as a double (integers beyond 2^53 and numbers with an exact text give the
   // nearest double).
@@ -129,6 +129,8 @@ class Number {
     width_ = other.width_;
     value_ = other.value_;
   }
+  // AsInt of a double.
+  std::int64_t RealAsInt() const;
   static void Keep(SharedText* exact);
   static void Drop(SharedText* exact);
 

@@ -70,6 +70,10 @@ class SharedText {
     return block_->bytes;
   }
 
+  // True when both hold the very same bytes (not the empty text): then they hold equal
+  // texts, whatever happened since either was made.
+  bool SharesBytesWith(const SharedText& other) const { return block_ && block_ == other.block_; }
+
   // How many holders share these bytes; 0 for the empty text without storage.
   long UseCount() const { return block_ ? block_->references : 0; }
 

@@ -13,9 +13,12 @@ namespace {
 // columns asks for a row no result has.
 constexpr std::int64_t kMostTableColumns = 4096;
 
-// Writes the client's value into `slot`, reusing the storage of a text of its own there.
-void StoreValue(Value& slot, const char* value, unsigned long length) {
-  slot.AssignText(value ? std::string_view(value, length) : std::string_view());
+// Writes the client's first `count` values of a row into `items` as texts ("" for SQL
+// NULL), reusing the storage of the texts of their own there.
+void StoreValues(Array::Items& items, const MYSQL_ROW values, const unsigned long* lengths, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    items[i].AssignText(values[i] ? std::string_view(values[i], lengths[i]) : std::string_view());
+  }
 }
 
 // An array of `count` elements to fill: the result's spare row when no one holds it any
@@ -36,7 +39,7 @@ Array FetchRow(binding::StoredResult& result, std::size_t count) {
   if (const MYSQL_ROW values = mysql_fetch_row(result.get())) {
     const unsigned long* lengths = mysql_fetch_lengths(result.get());
     filled = std::min<std::size_t>(count, result.ColumnCount());
-    for (std::size_t i = 0; i < filled; ++i) StoreValue(items[i], values[i], lengths[i]);
+    StoreValues(items, values, lengths, filled);
   }
   for (std::size_t i = filled; i < count; ++i) items[i] = Value();
   return row;
@@ -68,10 +71,8 @@ bool FetchWithNulls(binding::StoredResult& result, result_access::NullMarkedRow&
   Array::Items& items = row.values.items();
   items.resize(count);
   row.isNull.resize(count);
-  for (unsigned i = 0; i < count; ++i) {
-    StoreValue(items[i], values[i], lengths[i]);
-    row.isNull[i] = values[i] == nullptr;
-  }
+  StoreValues(items, values, lengths, count);
+  for (unsigned i = 0; i < count; ++i) row.isNull[i] = values[i] == nullptr;
   return true;
 }
 

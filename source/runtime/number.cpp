@@ -69,8 +69,7 @@ void Number::Drop(SharedText* exact) {
 
 std::string_view Number::ExactText() const { return exact_ ? std::string_view(exact_->text) : std::string_view(); }
 
-std::int64_t Number::AsInt() const {
-  if (isInteger_) return value_.integer;
+std::int64_t Number::RealAsInt() const {
   const double real = value_.real;
   if (std::isnan(real)) return 0;
   constexpr double kLimit = 9223372036854775807.0;

@@ -9,7 +9,8 @@
 
 namespace kestrel::detail {
 
-QueryState::QueryState(TKestrelQry& query) : query_(query), row_(*this, query.hRow), oldRow_(*this, query.hOldRow) {}
+QueryState::QueryState(TKestrelQry& query)
+    : query_(query), rowOriginal_(query.aRowOriginal), row_(*this, query.hRow), oldRow_(*this, query.hOldRow) {}
 
 QueryState::~QueryState() {
   // The query goes: a deferred buffer that a caller holds is filled while the row is here.
@@ -79,7 +80,7 @@ void QueryState::Plan(const Array& aStructure, const std::vector<result_access::
   const std::size_t count = columns_.size();
   lastOfKey_.resize(count);
   lastFound_ = count;
-  namesFound_.assign(count, Value());
+  namesFound_.assign(count, SharedText());
   for (std::size_t i = 0; i < count; ++i) {
     lastOfKey_[i] = i;
     for (std::size_t j = i + 1; j < count; ++j) {
@@ -91,8 +92,7 @@ void QueryState::Plan(const Array& aStructure, const std::vector<result_access::
   }
   row_.slots.assign(count, Hash::npos);
   oldRow_.slots.assign(count, Hash::npos);
-  converted_.assign(count, Value());
-  convertedAs_.assign(count, 0);
+  converted_.assign(count, ConvertedField());
   ++generation_;
 }
 
@@ -102,15 +102,6 @@ std::size_t QueryState::SlotOf(Hash& buffer, std::vector<std::size_t>& slots, st
   slot = buffer.IndexOf(key, slot);
   if (slot == Hash::npos && add) slot = buffer.Put(key, Value());
   return slot;
-}
-
-const Value& QueryState::Converted(std::size_t column, bool pad) {
-  const std::uint64_t stamp = generation_ * 2 + (pad ? 1 : 0);
-  if (convertedAs_[column] != stamp) {
-    ConvertBytesInto(columns_[column], bytes_.values[column], pad, converted_[column]);
-    convertedAs_[column] = stamp;
-  }
-  return converted_[column];
 }
 
 void QueryState::FillBuffer(Hash& hash, std::vector<std::size_t>& slots) {
@@ -202,33 +193,24 @@ void QueryState::ReadRow(std::uint64_t row, bool pad) {
   Defer(oldRow_);
 }
 
-Value QueryState::FetchedField(std::int64_t position) {
-  const auto column = static_cast<std::size_t>(position - 1);
-  const Value& original = query_.aRowOriginal;
-  if (!original.IsArray()) return Value();
-  const bool pad = K_SETPADRIGHT();
-  if (bytesCurrent_ && original.AsArray() == fetched_.values) return Converted(column, pad);
+Value QueryState::ConvertedOriginal(std::int64_t position) const {
+  if (!rowOriginal_.IsArray()) return Value();
   Value converted;
-  ConvertInto(columns_[column], original.AsArray().At(position), pad, converted);
+  ConvertInto(columns_[static_cast<std::size_t>(position - 1)], rowOriginal_.AsArray().At(position), K_SETPADRIGHT(),
+              converted);
   return converted;
 }
 
-std::optional<Value> QueryState::HeldField(std::int64_t position) {
-  const auto column = static_cast<std::size_t>(position - 1);
-  const bool pad = K_SETPADRIGHT();
-  if (row_.MemberDeferred()) {
-    // What the fill will write under the column's key: the last column of that key.
-    const std::size_t source = lastOfKey_[column];
-    const Value& held = Converted(source, padAtRead_);
-    if (source == column && pad == padAtRead_) return held;
-    Value converted;
-    ConvertInto(columns_[column], held, pad, converted);
-    return converted;
-  }
-  const std::size_t slot = SlotOf(query_.hRow, row_.slots, column, false);
-  if (slot == Hash::npos) return std::nullopt;
+bool QueryState::HoldsField(std::int64_t position) {
+  return row_.MemberDeferred() ||
+         SlotOf(query_.hRow, row_.slots, static_cast<std::size_t>(position - 1), false) != Hash::npos;
+}
+
+Value QueryState::ConvertedHeld(std::size_t column) {
+  const Value& held = row_.MemberDeferred() ? Converted(lastOfKey_[column], padAtRead_)
+                                            : query_.hRow.ValueAt(SlotOf(query_.hRow, row_.slots, column, false));
   Value converted;
-  ConvertInto(columns_[column], query_.hRow.ValueAt(slot), pad, converted);
+  ConvertInto(columns_[column], held, K_SETPADRIGHT(), converted);
   return converted;
 }
 

@@ -45,6 +45,7 @@
 
 #include "result_access.hpp"
 #include "query/tkestqry_columns.hpp"
+#include "kestrel/library_settings.hpp"
 #include "kestrel/text.hpp"
 #include "kestrel/value.hpp"
 
@@ -98,22 +99,21 @@ class QueryState {
 
   // What ColumnPosition gives for the text `name`. A name value that found the column
   // tried first before (or a copy of it) finds it again without comparing its bytes: the
-  // value found last for each column is kept, and bytes shared with a kept value are the
+  // text found last for each column is kept, and bytes shared with a kept text are the
   // same bytes, since shared bytes are never changed.
   std::int64_t ColumnPositionOf(const Value& name) const {
-    const std::string& text = name.AsText();
+    const SharedText& text = name.AsSharedText();
     const std::size_t count = columns_.size();
     const std::size_t next = lastFound_ + 1 < count ? lastFound_ + 1 : 0;
     if (next < count && columns_[next].firstOfName) {
-      const std::string& kept = namesFound_[next].AsText();
-      const bool same = !kept.empty() && kept.data() == text.data() && kept.size() == text.size();
-      if (same || NameIs(columns_[next].name, text)) {
-        if (!same) namesFound_[next] = name;
+      const bool same = namesFound_[next].SharesBytesWith(text);
+      if (same || NameIs(columns_[next].name, text.str())) {
+        if (!same) namesFound_[next] = text;
         lastFound_ = next;
         return static_cast<std::int64_t>(next) + 1;
       }
     }
-    return SearchColumn(text);
+    return SearchColumn(text.str());
   }
 
   // `value` converted for `column` by its type letter, padded while K_SETPADRIGHT() is on
@@ -185,11 +185,26 @@ class QueryState {
 
   // FieldGet of column `position` (1 to the column count): the row as fetched, converted
   // with the current pad setting.
-  Value FetchedField(std::int64_t position);
+  Value FetchedField(std::int64_t position) {
+    if (bytesCurrent_ && HoldsFetchedArray(rowOriginal_)) {
+      return Converted(static_cast<std::size_t>(position - 1), K_SETPADRIGHT());
+    }
+    return ConvertedOriginal(position);
+  }
 
-  // FieldGet by name of column `position` (1 to the column count): what `hRow` holds under
-  // the column's key, converted by the column's type; nullopt when `hRow` lacks the key.
-  std::optional<Value> HeldField(std::int64_t position);
+  // True when `hRow` holds the key of column `position` (1 to the column count).
+  bool HoldsField(std::int64_t position);
+
+  // FieldGet by name of column `position` (1 to the column count) while HoldsField: what
+  // `hRow` holds under the column's key, converted by the column's type.
+  Value HeldField(std::int64_t position) {
+    const auto column = static_cast<std::size_t>(position - 1);
+    // What the deferred fill will write under the column's key: the last column of that key.
+    if (row_.MemberDeferred() && lastOfKey_[column] == column && K_SETPADRIGHT() == padAtRead_) {
+      return Converted(column, padAtRead_);
+    }
+    return ConvertedHeld(column);
+  }
 
  private:
   // Fills the fetched array (`aRowOriginal`) with the texts of the current row's bytes.
@@ -244,7 +259,22 @@ class QueryState {
 
   // The current row's value of `column` converted (padded when `pad`), converted at most
   // once per row and pad setting.
-  const Value& Converted(std::size_t column, bool pad);
+  const Value& Converted(std::size_t column, bool pad) {
+    ConvertedField& field = converted_[column];
+    const std::uint64_t stamp = generation_ * 2 + (pad ? 1 : 0);
+    if (field.stamp != stamp) {
+      ConvertBytesInto(columns_[column], bytes_.values[column], pad, field.value);
+      field.stamp = stamp;
+    }
+    return field.value;
+  }
+
+  // True when `value` is the fetched array, as handed out as `aRowOriginal`.
+  bool HoldsFetchedArray(const Value& value) const { return value.IsArray() && value.AsArray() == fetched_.values; }
+  // FetchedField of an `aRowOriginal` that is not the fetched array: its element converted.
+  Value ConvertedOriginal(std::int64_t position) const;
+  // HeldField where the converted row value is not what `hRow` holds or gives.
+  Value ConvertedHeld(std::size_t column);
 
   // Writes the current row's converted values into `hash`, in column order.
   void FillBuffer(Hash& hash, std::vector<std::size_t>& slots);
@@ -265,10 +295,11 @@ class QueryState {
   void Own(Buffer& buffer);
 
   TKestrelQry& query_;
+  const Value& rowOriginal_;              // the query's aRowOriginal
   std::vector<ColumnPlan> columns_;
   std::vector<std::size_t> lastOfKey_;    // per column, the last column sharing its key
   mutable std::size_t lastFound_ = 0;     // the column ColumnPosition found last
-  mutable std::vector<Value> namesFound_;  // per column, the name value ColumnPositionOf found it by
+  mutable std::vector<SharedText> namesFound_;  // per column, the name ColumnPositionOf found it by
   Buffer row_;                            // hRow
   Buffer oldRow_;                         // hOldRow
   result_access::NullMarkedRow fetched_;  // the row read last; its values are aRowOriginal
@@ -279,8 +310,12 @@ class QueryState {
   bool buffersHoldFetchedRow_ = false;
   std::uint64_t generation_ = 0;          // counts the rows read
   bool padAtRead_ = false;                // the pad setting at the last row read
-  std::vector<Value> converted_;          // per column, its converted value
-  std::vector<std::uint64_t> convertedAs_;  // per column, 2 * generation + pad of that value
+  // A column's value of the current row, converted.
+  struct ConvertedField {
+    Value value;
+    std::uint64_t stamp = 0;  // 2 * generation + pad of that value; 0 before any
+  };
+  std::vector<ConvertedField> converted_;  // per column
   std::uint64_t storedResults_ = 0;       // results stored so far
   std::optional<Value> ownLimit_;         // the query's own LIMIT while paging replaces it
 };

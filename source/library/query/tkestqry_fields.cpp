@@ -1,6 +1,5 @@
 // TKestrelQry: field access by position or name, column metadata and value conversion.
 #include <cstdint>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -24,21 +23,32 @@ Value TKestrelQry::VerifyValue(const Value& nField, const Value& uValue) {
   return column ? state_->Convert(*column, uValue) : Value();
 }
 
+namespace {
+
+// FieldGet by name: the value `hRow` holds under the key of the column named `name`,
+// converted by the column's type; nil, reported with 9013, for a name that is no column
+// (FieldPos reports 9012 first) or whose key `hRow` lacks; nil alone for a name that is
+// no column while `hRow` holds its key.
+Value FieldByName(TKestrelQry& query, detail::QueryState& state, const Value& name) {
+  const std::int64_t position = query.FieldPos(name);
+  if (state.Column(position)) {
+    if (state.HoldsField(position)) return state.HeldField(position);
+  } else if (query.hRow.Has("_" + K_LOWERCASE(name))) {
+    return Value();
+  }
+  state.Report(kErrNoRowEntry);
+  return Value();
+}
+
+}  // namespace
+
 Value TKestrelQry::FieldGet(const Value& uField) {
   detail::QueryState& state = *state_;
   if (uField.IsNumber()) {
     const std::int64_t position = uField.AsNumber().AsInt();
     return state.Column(position) ? state.FetchedField(position) : Value();
   }
-  if (!uField.IsText()) return Value();
-  const std::int64_t position = FieldPos(uField);
-  if (state.Column(position)) {
-    if (std::optional<Value> held = state.HeldField(position)) return std::move(*held);
-  } else if (hRow.Has("_" + K_LOWERCASE(uField))) {
-    return Value();
-  }
-  state.Report(kErrNoRowEntry);
-  return Value();
+  return uField.IsText() ? FieldByName(*this, state, uField) : Value();
 }
 
 Value TKestrelQry::FieldPut(const Value& uField, const Value& uValue) {
