@@ -137,5 +137,38 @@ TEST_F(ExportFailures, AReadOnlyFileIsNeverReplacedByTheTableAndDocumentExporter
   EndAutomationApplication("Word.Application");
 }
 
+TEST_F(ExportFailures, ABlankNameOrOneHoldingNulMakesTheTableAndDocumentExportersWriteNothing) {
+  const std::string kept = PathOf("kept");
+  const struct {
+    const char* label;
+    std::string name;
+  } names[] = {{"blank", " \t"}, {"NUL inside", kept + std::string(1, '\0') + ".x"}};
+  const struct {
+    int type;
+    const char* reported;  // the refusal's subsystem and code
+  } exporters[] = {
+      {TKestrelExport::kDbf, "DBF/1001"},
+      {TKestrelExport::kSpreadsheet, "TKESTREL/9029"},
+      {TKestrelExport::kWord, "TKESTREL/9032"},
+  };
+  for (const auto& name : names) {
+    for (const auto& exporter : exporters) {
+      SCOPED_TRACE(std::string(name.label) + ", type " + std::to_string(exporter.type));
+      q->GoTop();
+      errors.clear();
+      q->Export(exporter.type, name.name)->Start();
+      std::vector<std::string> reported;
+      for (const Error& e : errors) {
+        if (e.subCode != kErrExportFileName) reported.push_back(e.subSystem + "/" + std::to_string(e.subCode));
+      }
+      EXPECT_EQ(reported, std::vector<std::string>{exporter.reported});
+      EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::path(kept).parent_path())) << "nothing written anywhere";
+      EXPECT_FALSE(std::filesystem::exists(" \t.dbf"));
+    }
+  }
+  EndAutomationApplication("Excel.Application");
+  EndAutomationApplication("Word.Application");
+}
+
 }  // namespace
 }  // namespace kestrel::testing
