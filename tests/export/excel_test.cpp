@@ -150,6 +150,24 @@ TEST_F(ExcelExport, WritesEveryColumnWithItsTypeHeaderFormatAndWidth) {
   EXPECT_EQ(book.cells.count("A5"), 0u) << "no totals row unless asked";
 }
 
+TEST_F(ExcelExport, AColumnWidthStopsAtTheSpreadsheetsWidestInsteadOfFailingTheRun) {
+  Sql("CREATE TABLE w (v252 VARCHAR(252), v253 VARCHAR(253), v254 VARCHAR(254)) DEFAULT CHARSET=utf8mb4;"
+      "INSERT INTO w VALUES ('a', 'b', 'c');");
+  auto q = Open("SELECT v252, v253, v254 FROM w");
+  q->Export(TKestrelExport::kSpreadsheet, path)->Start();
+  ASSERT_EQ(TakeCodes(), std::vector<int>());
+  const ReadBook book = Read(path);
+  const struct {
+    const char* column;
+    double width;
+  } cases[] = {{"A", 254}, {"B", 255}, {"C", 255}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(book.widths.count(c.column)) << c.column;
+    EXPECT_NEAR(book.widths.at(c.column), c.width, 1) << c.column;
+  }
+  EXPECT_EQ(book.At("C2").value, "c");
+}
+
 TEST_F(ExcelExport, TheTotalsRowSumsTheNumberColumnsUnderOrWithoutTheHeader) {
   Sql("CREATE TABLE t (name VARCHAR(5), code VARCHAR(5), amount INT);");
   for (int i = 1; i <= 10; ++i) Sql("INSERT INTO t VALUES ('n', 'c', " + std::to_string(i) + ");");

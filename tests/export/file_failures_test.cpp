@@ -1,15 +1,17 @@
 // Output files that cannot be created or written: every exporter reports the failure
 // through the query's server (9041, once), goes on with its run, and leaves no file open,
-// also when a report breaks out.
+// also when a report breaks out; no exporter replaces a read-only file.
 #include <signal.h>
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "export_fixture.hpp"
+#include "kestrel/dbf_table.hpp"
 #include "kestrel/error_codes.hpp"
 
 namespace kestrel::testing {
@@ -105,6 +107,67 @@ TEST_F(ExportFailures, AReportThatBreaksOutLeavesNoFileOpen) {
   ASSERT_NE(exporter, nullptr);
   EXPECT_TRUE(exporter->hFile.IsNil());
   EXPECT_EQ(q->RecNo(), 1) << "left at the report";
+}
+
+TEST_F(ExportFailures, AReadOnlyFileIsNeverReplacedByTheTableAndDocumentExporters) {
+  const struct {
+    int type;
+    const char* file;
+    const char* reported;  // subsystem and code
+  } cases[] = {
+      {TKestrelExport::kDbf, "kept.dbf", "DBF/1001"},
+      {TKestrelExport::kSpreadsheet, "kept.xlsx", "TKESTREL/9029"},
+      {TKestrelExport::kWord, "kept.docx", "TKESTREL/9032"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string target = PathOf(c.file);
+    WriteFile(target, "keep");
+    std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    q->GoTop();
+    errors.clear();
+    q->Export(c.type, target)->Start();
+    std::vector<std::string> reported;
+    for (const Error& e : errors) reported.push_back(e.subSystem + "/" + std::to_string(e.subCode));
+    EXPECT_EQ(reported, std::vector<std::string>{c.reported});
+    EXPECT_EQ(ReadFile(target), "keep") << "chmod a-w holds for a privileged process too";
+  }
+  dbf::CloseAllAreas();
+  EndAutomationApplication("Excel.Application");
+  EndAutomationApplication("Word.Application");
+}
+
+TEST_F(ExportFailures, ABlankNameOrOneHoldingNulMakesTheTableAndDocumentExportersWriteNothing) {
+  const std::string kept = PathOf("kept");
+  const struct {
+    const char* label;
+    std::string name;
+  } names[] = {{"blank", " \t"}, {"NUL inside", kept + std::string(1, '\0') + ".x"}};
+  const struct {
+    int type;
+    const char* reported;  // the refusal's subsystem and code
+  } exporters[] = {
+      {TKestrelExport::kDbf, "DBF/1001"},
+      {TKestrelExport::kSpreadsheet, "TKESTREL/9029"},
+      {TKestrelExport::kWord, "TKESTREL/9032"},
+  };
+  for (const auto& name : names) {
+    for (const auto& exporter : exporters) {
+      SCOPED_TRACE(std::string(name.label) + ", type " + std::to_string(exporter.type));
+      q->GoTop();
+      errors.clear();
+      q->Export(exporter.type, name.name)->Start();
+      std::vector<std::string> reported;
+      for (const Error& e : errors) {
+        if (e.subCode != kErrExportFileName) reported.push_back(e.subSystem + "/" + std::to_string(e.subCode));
+      }
+      EXPECT_EQ(reported, std::vector<std::string>{exporter.reported});
+      EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::path(kept).parent_path())) << "nothing written anywhere";
+      EXPECT_FALSE(std::filesystem::exists(" \t.dbf"));
+    }
+  }
+  EndAutomationApplication("Excel.Application");
+  EndAutomationApplication("Word.Application");
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ constexpr int kLineContinuous = 1;
 constexpr int kWeightMedium = -4138;
 constexpr int kAlignRight = -4152;
 constexpr std::int64_t kWidestColumn = 254;
+constexpr std::int64_t kWidestColumnWidth = 255;  // the spreadsheet refuses a wider column
 
 Value Fault(const std::string& description) { return detail::RunFault("TKESTRELTOEXCEL:EXPORT", description); }
 
@@ -135,7 +136,9 @@ class ExcelRun {
     }
   }
 
-  // Step 7: the header names and each column's width and formats, by list position.
+  // Step 7: the header names and each column's width and formats, by list position. A
+  // width is at most the spreadsheet's widest (255), which a column of 253 or 254
+  // characters or a longer name would pass.
   void FormatColumns() {
     const std::int64_t row = exporter_.nRow;
     for (SheetColumn& column : columns_) {
@@ -146,8 +149,9 @@ class ExcelRun {
       const Value sheetColumn = Invoke(sheet_, "Columns", {position});
       const std::int64_t width = query_->FieldLen(position);
       if (width < 255) {
-        Put(sheetColumn, "ColumnWidth",
-            std::max<std::int64_t>(static_cast<std::int64_t>(Characters(column.name.AsText())), width + 2));
+        const std::int64_t wanted =
+            std::max<std::int64_t>(static_cast<std::int64_t>(Characters(column.name.AsText())), width + 2);
+        Put(sheetColumn, "ColumnWidth", std::min(wanted, kWidestColumnWidth));
       }
       if (column.type == "N") {
         Put(sheetColumn, "NumberFormat", CLP2XLNUMPIC(column.picture));

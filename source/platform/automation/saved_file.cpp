@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +26,17 @@ mode_t ModeFor(const std::string& path) {
   return 0666 & ~process;
 }
 
+// Why the existing file `path` (through links) may not be replaced: the system refuses
+// this process write access, or its mode grants no one write access (chmod a-w), which a
+// privileged process would otherwise be let through. "" when it may be, or nothing is there.
+std::string ReadOnlyFault(const std::string& path) {
+  struct stat existing {};
+  if (stat(path.c_str(), &existing) != 0) return std::string();
+  if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return "the file is read-only";
+  if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return std::strerror(errno);
+  return std::string();
+}
+
 }  // namespace
 
 bool SavePath(const std::string& name, std::string_view extension, std::string& path, std::string& reason) {
@@ -40,7 +52,7 @@ bool SavePath(const std::string& name, std::string_view extension, std::string& 
 }
 
 std::string WriteReplacing(const std::string& path, const DocumentWriter& write) {
-  if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0) return std::strerror(errno);
+  if (std::string fault = ReadOnlyFault(path); !fault.empty()) return fault;
   std::string temporary = path + ".kestrel-XXXXXX";
   const int descriptor = mkstemp(temporary.data());
   if (descriptor < 0) return std::strerror(errno);

@@ -5,7 +5,9 @@
 // model shares, and the model's own extension for a name without one) and writes the file
 // through WriteReplacing, which writes a new file beside the target and puts it in the
 // target's place only when it was written whole: a failed save leaves an existing file as
-// it was, and an existing file that the process may not write is never replaced.
+// it was, and an existing file that the process may not write is never replaced: one
+// the system refuses it write access to, or whose mode grants no one write access
+// (chmod a-w), also for a privileged process that the system would let write it.
 //
 // Not thread-safe (the process's umask is read).
 #pragma once
@@ -47,9 +49,9 @@ bool SavePath(const std::string& name, std::string_view extension, std::string& 
 // the name `temporary` (a new empty file beside `path`) and returns "" or its reason for
 // failing. The file written gets the replaced file's permissions, else those of a new file
 // of the process, and then replaces `path`. Returns "" when `path` now holds the file;
-// else the reason (the system's for an existing `path` that the process may not write, for
-// a temporary that cannot be made, or for a failed rename; `write`'s own), and no
-// temporary file is left.
+// else the reason ("the file is read-only", or the system's, for an existing `path` that
+// the process may not write; the system's for a temporary that cannot be made or for a
+// failed rename; `write`'s own), and no temporary file is left.
 std::string WriteReplacing(const std::string& path, const DocumentWriter& write);
 
 }  // namespace kestrel::automation
