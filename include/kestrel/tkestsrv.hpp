@@ -135,7 +135,8 @@ class TKestrelSrv : public Object {
   // A server connected over the network. Stores `cHost`, `cUser` and `cPassword` trimmed,
   // `nPort` (nil: 3306) and `nFlags` as given, `cDBName` trimmed (nil: ""), `bOnError`;
   // `lReConnect` on. Connects with them; a failed connection is reported once (the client
-  // library's error number and text, or 9039 when no client object could be made) and then
+  // library's error number and text, or 9039 when no client object could be made; a lost
+  // connection such as 2013 from a server that does not answer is not reconnected) and then
   // the server is ended. The server is then named `cNameHost` (a text, unchanged), or "TEMP"
   // and the next automatic number when `cNameHost` is no text, registered and made the
   // default server. A report that breaks out (throwing handler) leaves New at the report:
@@ -161,14 +162,18 @@ class TKestrelSrv : public Object {
 
   // A new network connection with the given parameters, each nil one taking the data
   // member of its name. Stores nothing and checks nothing: a failed connect gives a handle
-  // on which the error can be read.
+  // on which the error can be read. Connecting is bounded in time (MYSQLCONNECT, binding.hpp:
+  // 10 seconds for the TCP connection and as long for the server's greeting), so New and
+  // ReConnect against a server that does not answer fail with 2013, reported once, instead
+  // of hanging; statements on the connection are not bounded.
   Handle Connect(const Value& cHost = {}, const Value& cUser = {}, const Value& cPassword = {},
                  const Value& nPort = {}, const Value& nFlags = {}, const Value& cDBName = {}) const;
 
   // Replaces the connection with a new one made by Connect() (the old one closes when no
   // one else holds it). When the new connection fails, that failure is reported (once, as an
   // ordinary error) and the queries are left as they are; otherwise every listed query gets
-  // this server as `oServer` and is refreshed on the new connection. The failed statement is
+  // this server as `oServer` and is refreshed on the new connection (Refresh; an edit that a
+  // failed Save kept stays in that query's buffers, see TKestrelQry::Save). The failed statement is
   // not run again; `lError` stays as the check set it. A lost connection met while
   // reconnecting is reported as an ordinary error, once, and starts no further reconnect.
   // An open transaction is lost with the old connection (see Transactions).

@@ -10,7 +10,7 @@
 #include "dump/dump_lines.hpp"
 #include "kestrel/error_codes.hpp"
 #include "kestrel/tkestsrv.hpp"
-#include "dump/reconnect_pause.hpp"
+#include "server/reconnect_pause.hpp"
 #include "dump/restore_lines.hpp"
 #include "export/file_names.hpp"
 
