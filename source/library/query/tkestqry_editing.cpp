@@ -285,6 +285,15 @@ class TKestrelQry::EditKeeper {
   bool done_ = false;
 };
 
+void TKestrelQry::RefreshOnNewConnection() {
+  if (!keptEdit_ || keptFill_ != state_->FillCount()) {
+    Refresh();
+    return;
+  }
+  EditKeeper keeper(*this, keptRow_);
+  Refresh();
+}
+
 bool TKestrelQry::MatchedRows() {
   const std::optional<std::uint64_t> matched = result_access::RowsMatched(oServer->hMysql);
   if (matched && *matched == 0) {

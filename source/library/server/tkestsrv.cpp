@@ -115,7 +115,7 @@ void TKestrelSrv::ReConnect() {
   for (const ListedQuery& entry : listed) {
     if (const std::shared_ptr<TKestrelQry> query = entry.oQuery.lock()) {
       query->oServer = self;
-      query->Refresh();
+      query->RefreshOnNewConnection();
     }
   }
 }
