@@ -458,7 +458,10 @@ class TKestrelQry : public Object {
   // until SetPages sets them. Every page move first counts the rows again with the
   // server's GetRowsFromQry (its WHERE, GROUP BY and HAVING parts, without ORDER BY and
   // LIMIT; a grouped or DISTINCT query by the rows it returns); a failed count gives 0 rows
-  // and 0 pages. Page numbers never wrap: moves by counts beyond the pages (up to the
+  // and 0 pages. A page move whose count was lost with its connection (reconnection off,
+  // or a reconnect that failed) stops there, the loss reported once: nothing moves,
+  // nothing is loaded, no callback is called, and the page numbers and counts stay as
+  // they were. Page numbers never wrap: moves by counts beyond the pages (up to the
   // extremes of a 64-bit integer) land on the first or last page.
   //
   // The query's own LIMIT: SetPages keeps the `cLimit` the query held before paging

@@ -37,6 +37,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -295,6 +296,15 @@ class TKestrelSrv : public Object {
   // gives false; `nInternalError`, `lError` and the connection's error number are left
   // to the next check. A lost connection met here does not reconnect.
   bool RunStatementQuietly(const std::string& sql);
+
+  // GetRowsFromQry's count with its failure told apart from a count of 0: nullopt when the
+  // count statement failed (reported) or `oQuery` is no query object (9019 reported).
+  std::optional<std::int64_t> CountRowsOf(const Value& oQuery);
+
+  // How many lost connections (2006, 2013) CheckError has met on this server, reported or
+  // reconnected. An operation that reads it before and after its statements tells a
+  // statement lost with its connection from one the server refused.
+  std::uint64_t LostConnections() const { return lostConnections_; }
 
   // Reports the internal code `code` (error_codes.hpp) through CheckError, with
   // `cExtra` as the extra text: stores it in `nInternalError` and checks without a code,
@@ -746,7 +756,12 @@ class TKestrelSrv : public Object {
   // giving the name and why; no callback), or the restore was cancelled; true otherwise,
   // whatever statements failed: each failure is reported through CheckError with "line N
   // of <file>" as the extra text, and the restore goes on with the next line (a report
-  // that breaks out stops it there). A file that cannot be read (a folder) runs no
+  // that breaks out stops it there). A statement lost with its connection (2006, 2013)
+  // is the exception: that loss is reported once, as above, and the restore stops there
+  // and returns false, sending nothing more (no further line, no UNLOCK TABLES, no
+  // session set back: they went with the connection), with no phase 4 call and no cut
+  // short report. With `lReConnect` on, the next statement after the restore reconnects
+  // as usual. A file that cannot be read (a folder) runs no
   // statement. A dump cut short (a table's block without its end marker, or
   // fewer blocks ended than its table list names) is reported with 9020 after its lines
   // have run; the extra text gives the last line the file holds and how many statements

@@ -178,6 +178,40 @@ TEST_F(LostConnection, APageMoveReconnectsAndShowsTheNextPage) {
   q->End();
 }
 
+// Without reconnection, a page move whose count meets the lost connection is reported
+// once and moves nothing: the query stays on its page, with its rows and counts.
+TEST_F(LostConnection, APageMoveWithoutReconnectReportsOnceAndStaysOnItsPage) {
+  Sql("INSERT INTO item SELECT seq, CONCAT('n', seq) FROM seq_4_to_25");
+  ReportRecorder recorder;
+  const auto server = Recorded(recorder, false);
+  const auto q = server->Query("SELECT id, label FROM item ORDER BY id");
+  q->SetPages(10);
+  q->Refresh();
+  q->NextPage();
+  ASSERT_EQ(q->nCurrentPage, Value(2));
+  int pageChanges = 0;
+  q->bOnChangePage = Closure([&](const Args&) -> Value {
+    ++pageChanges;
+    return Value();
+  });
+  Kill(ConnectionIdOf(*server));
+
+  Bounded("NextPage", [&] {
+    q->NextPage();
+    return 0;
+  });
+  ASSERT_EQ(Codes(recorder).size(), 1u) << "reported once";
+  EXPECT_TRUE(IsLost(recorder.calls[0].code)) << recorder.calls[0].code;
+  EXPECT_EQ(q->nCurrentPage, Value(2));
+  EXPECT_EQ(q->nCurrentLimit, Value(10));
+  EXPECT_EQ(q->nTotalRows, Value(25));
+  EXPECT_EQ(q->nMaxPages, Value(3));
+  EXPECT_EQ(pageChanges, 0);
+  q->GoTop();
+  EXPECT_EQ(q->FieldGet("id"), Value(11)) << "the page's rows are still there";
+  q->End();
+}
+
 // A statement list loses its connection after its first statement: the list fails with one
 // 9025, and nothing of it stays (in a transaction) or only what ran before (without one).
 TEST_F(LostConnection, StatementListFailsOnceAndKeepsNothingOfItsTransaction) {
