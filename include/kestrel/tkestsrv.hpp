@@ -756,8 +756,8 @@ class TKestrelSrv : public Object {
   // giving the name and why; no callback), or the restore was cancelled; true otherwise,
   // whatever statements failed: each failure is reported through CheckError with "line N
   // of <file>" as the extra text, and the restore goes on with the next line (a report
-  // that breaks out stops it there). A statement lost with its connection (2006, 2013)
-  // is the exception: that loss is reported once, as above, and the restore stops there
+  // that breaks out stops it there). A statement lost with its connection (2006, 2013),
+  // one that sets the restore's session up included, is the exception: that loss is reported once, as above, and the restore stops there
   // and returns false, sending nothing more (no further line, no UNLOCK TABLES, no
   // session set back: they went with the connection), with no phase 4 call and no cut
   // short report. With `lReConnect` on, the next statement after the restore reconnects

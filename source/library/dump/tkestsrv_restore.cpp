@@ -69,11 +69,9 @@ enum class DumpPart { Outside, Database, Block };
 // dump that was cut short.
 class RestoreRun {
  public:
-  RestoreRun(TKestrelSrv& server, const std::string& file, Cell cancel, Value progress)
-      : server_(server),
-        file_(file),
-        progress_(std::move(cancel), std::move(progress)),
-        lostBefore_(server.LostConnections()) {}
+  // `lostBefore`: the server's count of lost connections before the restore began.
+  RestoreRun(TKestrelSrv& server, const std::string& file, Cell cancel, Value progress, std::uint64_t lostBefore)
+      : server_(server), file_(file), progress_(std::move(cancel), std::move(progress)), lostBefore_(lostBefore) {}
   // Releases the table locks of a dump that stopped inside a block, without a report when
   // one broke out of the run.
   ~RestoreRun() {
@@ -83,16 +81,18 @@ class RestoreRun {
   RestoreRun& operator=(const RestoreRun&) = delete;
 
   // Reads the file and handles its lines (none when `runLines` is false); true unless
-  // the restore was cancelled or lost its connection. A lost connection ends the run at
-  // once: the locks went with it, and nothing more is sent.
+  // the restore was cancelled or lost its connection (also while its session was set
+  // up). A lost connection ends the run at once: the locks went with it, and nothing
+  // more is sent.
   bool Run(bool runLines) {
     progress_(1);
-    if (runLines && !progress_.Cancelled()) {
-      HandleLines();
-      if (Lost()) {
-        locked_ = false;
-        return false;
-      }
+    const bool handling = runLines && !progress_.Cancelled();
+    if (handling) HandleLines();
+    if (Lost()) {
+      locked_ = false;
+      return false;
+    }
+    if (handling) {
       ReleaseLocks();
       if (!progress_.Cancelled()) ReportCutShort();
     }
@@ -195,8 +195,9 @@ bool TKestrelSrv::Restore(const Value& cFile, Cell lCancel, const Value& bOnRest
     return false;
   }
   const detail::ReconnectPause pause(*this);
+  const std::uint64_t lostBefore = LostConnections();
   detail::DumpSession session(*this, detail::DumpSession::Use::Load);
-  const bool done = RestoreRun(*this, file, lCancel, this->bOnRestore).Run(session.Started());
+  const bool done = RestoreRun(*this, file, lCancel, this->bOnRestore, lostBefore).Run(session.Started());
   session.Finish();
   return done;
 }
