@@ -286,11 +286,8 @@ class TKestrelQry::EditKeeper {
 };
 
 void TKestrelQry::RefreshOnNewConnection() {
-  if (!keptEdit_ || keptFill_ != state_->FillCount()) {
-    Refresh();
-    return;
-  }
-  EditKeeper keeper(*this, keptRow_);
+  std::optional<EditKeeper> keeper;
+  if (keptEdit_ && keptFill_ == state_->FillCount()) keeper.emplace(*this, keptRow_);
   Refresh();
 }
 
