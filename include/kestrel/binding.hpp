@@ -62,6 +62,9 @@ bool IsConnectionHandle(const Value& value);
 // with MYSQLGETERRNO/MYSQLERROR); the empty handle when no client object could be made, and
 // without any connect attempt when a text argument holds a NUL byte or the port lies
 // outside 0 to 65535. A port that is no number is 3306; flags that are no number are 0.
+// The connect waits at most 10 seconds for the TCP connection and as long again for the
+// server's greeting, in both flavours: a server that takes the connection but does not
+// answer (stopped, hung) fails it with 2013. Statements sent later are not bounded.
 Handle MYSQLCONNECT(const Value& cHost = {}, const Value& cUser = {}, const Value& cPassword = {},
                     const Value& nPort = {}, const Value& nFlags = {}, const Value& cDBName = {});
 // MYSQLEMBEDDED: starts the embedded server once per process with the argument vector

@@ -300,8 +300,11 @@ class TKestrelQry : public Object {
   // `lAppend` is cleared); false, with nothing sent and `lAppend` cleared, when nothing
   // was to be written (no column changed). Every other failure returns false and keeps
   // the edit: the buffers hold the edited values and stay tied to the stored row they
-  // came from (also when a lost connection's reconnect reloaded the query meanwhile), and
-  // a failed insert keeps `lAppend`, so a second Save sends the same statement again.
+  // came from (also when a lost connection's reconnect reloaded the query meanwhile, or a
+  // later reconnect does, the server's ReConnect called by hand included), and a failed
+  // insert keeps `lAppend`, so a second Save sends the same statement again. A move, a
+  // load of the caller's own (LoadQuery, Refresh, a clause or page change) and GetBlankRow
+  // fill the buffers anew, as always, and so drop the kept edit.
   // Those failures are: the FROM entry names no single table (9015, gives nil), no key or
   // column set identifies the row (9017), a failed key lookup or statement (reported by
   // SqlQuery; a statement lost with its connection counts as failed), an update that
@@ -455,7 +458,10 @@ class TKestrelQry : public Object {
   // until SetPages sets them. Every page move first counts the rows again with the
   // server's GetRowsFromQry (its WHERE, GROUP BY and HAVING parts, without ORDER BY and
   // LIMIT; a grouped or DISTINCT query by the rows it returns); a failed count gives 0 rows
-  // and 0 pages. Page numbers never wrap: moves by counts beyond the pages (up to the
+  // and 0 pages. A page move whose count was lost with its connection (reconnection off,
+  // or a reconnect that failed) stops there, the loss reported once: nothing moves,
+  // nothing is loaded, no callback is called, and the page numbers and counts stay as
+  // they were. Page numbers never wrap: moves by counts beyond the pages (up to the
   // extremes of a 64-bit integer) land on the first or last page.
   //
   // The query's own LIMIT: SetPages keeps the `cLimit` the query held before paging
@@ -616,7 +622,12 @@ class TKestrelQry : public Object {
   std::optional<detail::EditedTable> TableToEdit();
   bool MatchedRows();
 
+  // The reload a reconnect makes (Refresh), which keeps in the buffers an edit that a
+  // failed Save left there, tied to its stored row, so that a second Save can send it.
+  void RefreshOnNewConnection();
+
   friend class TKestrelRow;  // a row object notes which stored row its copies came from
+  friend class TKestrelSrv;  // a reconnect reloads its queries by RefreshOnNewConnection
   // The state the query's internal units share (library/query_state.hpp).
   detail::QueryState& State() { return *state_; }
 

@@ -37,6 +37,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -135,7 +136,8 @@ class TKestrelSrv : public Object {
   // A server connected over the network. Stores `cHost`, `cUser` and `cPassword` trimmed,
   // `nPort` (nil: 3306) and `nFlags` as given, `cDBName` trimmed (nil: ""), `bOnError`;
   // `lReConnect` on. Connects with them; a failed connection is reported once (the client
-  // library's error number and text, or 9039 when no client object could be made) and then
+  // library's error number and text, or 9039 when no client object could be made; a lost
+  // connection such as 2013 from a server that does not answer is not reconnected) and then
   // the server is ended. The server is then named `cNameHost` (a text, unchanged), or "TEMP"
   // and the next automatic number when `cNameHost` is no text, registered and made the
   // default server. A report that breaks out (throwing handler) leaves New at the report:
@@ -161,14 +163,18 @@ class TKestrelSrv : public Object {
 
   // A new network connection with the given parameters, each nil one taking the data
   // member of its name. Stores nothing and checks nothing: a failed connect gives a handle
-  // on which the error can be read.
+  // on which the error can be read. Connecting is bounded in time (MYSQLCONNECT, binding.hpp:
+  // 10 seconds for the TCP connection and as long for the server's greeting), so New and
+  // ReConnect against a server that does not answer fail with 2013, reported once, instead
+  // of hanging; statements on the connection are not bounded.
   Handle Connect(const Value& cHost = {}, const Value& cUser = {}, const Value& cPassword = {},
                  const Value& nPort = {}, const Value& nFlags = {}, const Value& cDBName = {}) const;
 
   // Replaces the connection with a new one made by Connect() (the old one closes when no
   // one else holds it). When the new connection fails, that failure is reported (once, as an
   // ordinary error) and the queries are left as they are; otherwise every listed query gets
-  // this server as `oServer` and is refreshed on the new connection. The failed statement is
+  // this server as `oServer` and is refreshed on the new connection (Refresh; an edit that a
+  // failed Save kept stays in that query's buffers, see TKestrelQry::Save). The failed statement is
   // not run again; `lError` stays as the check set it. A lost connection met while
   // reconnecting is reported as an ordinary error, once, and starts no further reconnect.
   // An open transaction is lost with the old connection (see Transactions).
@@ -290,6 +296,15 @@ class TKestrelSrv : public Object {
   // gives false; `nInternalError`, `lError` and the connection's error number are left
   // to the next check. A lost connection met here does not reconnect.
   bool RunStatementQuietly(const std::string& sql);
+
+  // GetRowsFromQry's count with its failure told apart from a count of 0: nullopt when the
+  // count statement failed (reported) or `oQuery` is no query object (9019 reported).
+  std::optional<std::int64_t> CountRowsOf(const Value& oQuery);
+
+  // How many lost connections (2006, 2013) CheckError has met on this server, reported or
+  // reconnected. An operation that reads it before and after its statements tells a
+  // statement lost with its connection from one the server refused.
+  std::uint64_t LostConnections() const { return lostConnections_; }
 
   // Reports the internal code `code` (error_codes.hpp) through CheckError, with
   // `cExtra` as the extra text: stores it in `nInternalError` and checks without a code,
@@ -741,7 +756,12 @@ class TKestrelSrv : public Object {
   // giving the name and why; no callback), or the restore was cancelled; true otherwise,
   // whatever statements failed: each failure is reported through CheckError with "line N
   // of <file>" as the extra text, and the restore goes on with the next line (a report
-  // that breaks out stops it there). A file that cannot be read (a folder) runs no
+  // that breaks out stops it there). A statement lost with its connection (2006, 2013),
+  // one that sets the restore's session up included, is the exception: that loss is reported once, as above, and the restore stops there
+  // and returns false, sending nothing more (no further line, no UNLOCK TABLES, no
+  // session set back: they went with the connection), with no phase 4 call and no cut
+  // short report. With `lReConnect` on, the next statement after the restore reconnects
+  // as usual. A file that cannot be read (a folder) runs no
   // statement. A dump cut short (a table's block without its end marker, or
   // fewer blocks ended than its table list names) is reported with 9020 after its lines
   // have run; the extra text gives the last line the file holds and how many statements

@@ -106,7 +106,7 @@ bool PrepareClientLibrary() {
 
 MYSQL* NewNetworkClient() {
   if (!PrepareClientLibrary()) return nullptr;
-  MYSQL* mysql = mysql_init(nullptr);
+  MYSQL* mysql = WithConnectTimeout(mysql_init(nullptr));
   if (mysql) mysql_options(mysql, MYSQL_OPT_USE_REMOTE_CONNECTION, nullptr);
   return mysql;
 }
@@ -138,7 +138,9 @@ bool binding::PrepareClientLibrary() {
   return prepared;
 }
 
-MYSQL* binding::NewNetworkClient() { return PrepareClientLibrary() ? mysql_init(nullptr) : nullptr; }
+MYSQL* binding::NewNetworkClient() {
+  return PrepareClientLibrary() ? binding::WithConnectTimeout(mysql_init(nullptr)) : nullptr;
+}
 
 Value MYSQLEMBEDDED(const Value&, const Value&, const Value&) { return Handle(); }
 

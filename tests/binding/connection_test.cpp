@@ -56,6 +56,34 @@ TEST(ConnectionArguments, HostThatIsNoTextLeavesTheChoiceToTheClient) {
   EXPECT_NE(MYSQLGETERRNO(handle), 0);
 }
 
+// A server that takes the TCP connection but never sends its greeting (its process
+// stopped) fails the connect with 2013 once the connect timeout has passed, in both
+// flavours; a statement that runs longer than that timeout on a live connection still
+// gets its answer.
+TEST(ConnectionArguments, ConnectingIsBoundedButStatementsAreNot) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int kTimeoutSeconds = 10;  // the bound binding.hpp gives MYSQLCONNECT
+  const auto timeout = std::chrono::seconds(kTimeoutSeconds);
+  PrivateServer server;
+  const ServerInfo& info = server.info();
+  const Handle live = MYSQLCONNECT(info.host, info.user, info.password, info.port);
+  ASSERT_EQ(MYSQLGETERRNO(live), 0) << MYSQLERROR(live);
+
+  server.Freeze();
+  const Clock::time_point start = Clock::now();
+  const Handle frozen = MYSQLCONNECT(info.host, info.user, info.password, info.port);
+  const Clock::duration waited = Clock::now() - start;
+  server.Thaw();
+  EXPECT_EQ(MYSQLGETERRNO(frozen), 2013) << MYSQLERROR(frozen);
+  EXPECT_GE(waited, timeout - std::chrono::seconds(1));
+  EXPECT_LT(waited, timeout + std::chrono::seconds(5));
+
+  const std::string sleep = "SELECT SLEEP(" + std::to_string(kTimeoutSeconds + 2) + ")";
+  ASSERT_EQ(MYSQLQUERY(live, sleep, static_cast<int>(sleep.size())), 0) << MYSQLERROR(live);
+  const Handle result = MYSQLSTORERESULT(live);
+  EXPECT_EQ(MYSQLFETCHROW(result)[1].AsText(), "0");
+}
+
 TEST_F(Connection, QuerySendsExactlyTheGivenByteCount) {
   enum class Sent { Whole, Cut, Keyword, Nothing };
   struct Case {

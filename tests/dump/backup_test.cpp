@@ -221,8 +221,7 @@ TEST_F(RoundTrip, RestoreGivesBackEveryValueWhateverTheSessionsOfBothSides) {
     EXPECT_TRUE(target->Restore(Path("copy.sql"))) << label;
     EXPECT_EQ(SettingsOf(*target), targetBefore) << label;
     EXPECT_EQ(HexOf(restored), original) << label;
-    for (const Reported& report : recorder.calls)
-      ADD_FAILURE() << label << ": " << report.code << " " << report.extra.AsText();
+    ExpectNoReports(recorder, label);
     recorder.calls.clear();
     source->End();
     target->End();
@@ -609,7 +608,7 @@ TEST_F(Backup, AHeaderOrFooterHoldingAStatementIsNeverRun) {
   ASSERT_TRUE(server->SqlQuery("DELETE FROM a"));
   SentStatements sent;
   EXPECT_TRUE(server->Restore(Path("dump.sql")));
-  for (const Reported& report : recorder.calls) ADD_FAILURE() << report.code << " " << report.extra.AsText();
+  ExpectNoReports(recorder);
   for (const std::string& statement : sent.texts) EXPECT_EQ(statement.find("canary"), std::string::npos) << statement;
   EXPECT_EQ(Sql("SHOW TABLES LIKE 'canary'"), "canary");
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM a"), "1");
@@ -618,13 +617,12 @@ TEST_F(Backup, AHeaderOrFooterHoldingAStatementIsNeverRun) {
 TEST_F(Backup, AnAnsiQuotesSessionStillWritesACreateTableTheRestoreReads) {
   Sql("CREATE TABLE a (id INT PRIMARY KEY, `v w` VARCHAR(5) DEFAULT 'x'); INSERT INTO a VALUES (1, 'y')");
   ReportRecorder recorder;
-  const auto server = Connect(recorder.Callback());
-  ASSERT_TRUE(server->SqlQuery("SET SESSION sql_mode = 'ANSI_QUOTES'"));
+  const auto server = ServerInSession(recorder, "SET SESSION sql_mode = 'ANSI_QUOTES'");
   ASSERT_FALSE(server->Backup(Array{"a"}, Path("dump.sql"), true));
   EXPECT_NE(ReadFile(Path("dump.sql")).find("CREATE TABLE `a`"), std::string::npos);
   ASSERT_TRUE(server->SqlQuery("DROP TABLE a"));
   EXPECT_TRUE(Connect(recorder.Callback())->Restore(Path("dump.sql")));  // in a default session
-  for (const Reported& report : recorder.calls) ADD_FAILURE() << report.code << " " << report.extra.AsText();
+  ExpectNoReports(recorder);
   EXPECT_EQ(Sql("SELECT id, `v w` FROM a"), "1\ty");
 }
 

@@ -64,8 +64,8 @@ TEST_F(Restore, RunsOnlyTheStatementLinesThatStartALineOfATableBlock) {
 TEST_F(Restore, RunsInItsOwnSessionAndSetsTheCallersBack) {
   Sql("CREATE TABLE t (id INT AUTO_INCREMENT PRIMARY KEY, d DATE NOT NULL, ts TIMESTAMP NULL)");
   ReportRecorder recorder;
-  const auto server = Connect(recorder.Callback());
-  ASSERT_TRUE(server->SqlQuery("SET NAMES gbk, sql_mode = 'TRADITIONAL', time_zone = '+05:00', unique_checks = 1"));
+  const auto server =
+      ServerInSession(recorder, "SET NAMES gbk, sql_mode = 'TRADITIONAL', time_zone = '+05:00', unique_checks = 1");
   WriteFile(Path("dump.sql"),
             "** BEGIN t\r\n"
             "INSERT INTO `t` (`id`,`d`,`ts`) VALUES (0,'0000-00-00','2000-01-01 00:00:00'),(1,'2000-01-01',NULL)\r\n"
@@ -74,7 +74,7 @@ TEST_F(Restore, RunsInItsOwnSessionAndSetsTheCallersBack) {
   const std::string before = SettingsOf(*server);
   SentStatements statements;
   EXPECT_TRUE(server->Restore(Path("dump.sql")));
-  for (const Reported& report : recorder.calls) ADD_FAILURE() << report.code << " " << report.extra.AsText();
+  ExpectNoReports(recorder);
   // The zero id stays 0, the zero date and the chunk with it load under a strict caller,
   // and the TIMESTAMP is read as UTC.
   EXPECT_EQ(SqlRoot("SET time_zone = '+00:00'; SELECT id, d, IFNULL(ts, '-') FROM t ORDER BY id"),

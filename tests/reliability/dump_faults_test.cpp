@@ -172,5 +172,47 @@ TEST_F(DumpFaults, AFolderWithoutWriteAccessIsReportedAndGetsNoFile) {
   chmod(folder.c_str(), 0755);
 }
 
+// Restore losing its connection before its first statement and halfway, with
+// reconnection on and off: the loss is reported once, the statement lost with it is the
+// last one sent (no further line, no UNLOCK TABLES, no session set back into the dead
+// connection), no phase 4 says all lines were handled, and the restore fails.
+TEST_F(DumpFaults, RestoreKilledHalfwayReportsItOnceAndStops) {
+  ReportRecorder recorder;
+  const std::string file = scratch.PathOf("dump.sql");
+  BackUp(*Recorded(recorder), file, Value());
+  ASSERT_TRUE(recorder.calls.empty());
+  for (const int killBeforeLine : {0, 12}) {
+    for (const bool reconnect : {true, false}) {
+      SCOPED_TRACE(std::string(reconnect ? "reconnect on" : "reconnect off") + ", killed before line " +
+                   std::to_string(killBeforeLine));
+      Sql("DROP TABLE IF EXISTS small, big");
+      ReportRecorder restoring;
+      const auto restorer = Recorded(restoring, reconnect);
+      const std::string id = ConnectionIdOf(*restorer);
+      if (killBeforeLine == 0) Kill(id);
+      const SentStatements sent;
+      int lines = 0;
+      std::size_t sentAtKill = 0;
+      std::vector<int> phases;
+      const Value killer = Closure([&](const Args& args) -> Value {
+        phases.push_back(static_cast<int>(Arg(args, 1).AsNumber().AsInt()));
+        if (Arg(args, 1) == Value(3) && ++lines == killBeforeLine) {
+          Kill(id);
+          sentAtKill = sent.texts.size();
+        }
+        return Value();
+      });
+      const bool restored = Bounded("Restore", [&] { return restorer->Restore(file, Cell(), killer); });
+      EXPECT_FALSE(restored) << "a restore that lost its connection did not restore the dump";
+      ASSERT_EQ(restoring.calls.size(), 1u) << "reported once";
+      EXPECT_TRUE(IsLost(restoring.calls[0].code)) << restoring.calls[0].code;
+      EXPECT_LE(lines, killBeforeLine) << "stopped at the loss";
+      EXPECT_EQ(sent.texts.size(), sentAtKill + 1) << "only the lost statement went out after the kill";
+      EXPECT_EQ(std::count(phases.begin(), phases.end(), 4), 0) << "no line handled after the loss";
+      EXPECT_EQ(restorer->lReConnect, reconnect) << "the pause ends with the restore";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestrel::testing

@@ -83,6 +83,17 @@ class HostileBattery : public ReliabilityTest {
         "CREATE TABLE bag (v VARBINARY(255), m BLOB)");
   }
 
+  // Fills `vals` with each hostile text, in list order from id 1, in both v and m; returns
+  // the texts.
+  const std::vector<std::string>& FillValsWithHostileTexts() const {
+    const std::vector<std::string>& texts = HostileTexts();
+    Sql("DELETE FROM vals");
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      Sql("INSERT INTO vals VALUES (" + std::to_string(i + 1) + ", X'" + Hex(texts[i]) + "', X'" + Hex(texts[i]) + "')");
+    }
+    return texts;
+  }
+
   // A server in `session`'s settings with multi-statements on, and its connection's id.
   std::shared_ptr<TKestrelSrv> SessionServer(const Session& session, std::string& id) {
     const auto server = Recorded(recorder);
@@ -90,6 +101,11 @@ class HostileBattery : public ReliabilityTest {
     for (const std::string& setting : session.settings) EXPECT_TRUE(server->SqlQuery(setting)) << setting;
     id = ConnectionIdOf(*server);
     return server;
+  }
+
+  // A query of `sql` on a SessionServer in `session`'s settings, and its connection's id.
+  std::shared_ptr<TKestrelQry> SessionQuery(const Session& session, std::string& id, const char* sql) {
+    return SessionServer(session, id)->Query(sql);
   }
 
   // The statements the connection `id` sent, in order, as the general log holds them
@@ -253,16 +269,11 @@ TEST_F(HostileBattery, QuerySaveAndDelete) {
 // Find, Locate and Seek search the stored result: nothing is sent, and each hostile value
 // finds its own row.
 TEST_F(HostileBattery, SearchesSendNothingAndFindEachValue) {
-  const std::vector<std::string>& texts = HostileTexts();
-  Sql("DELETE FROM vals");
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    Sql("INSERT INTO vals VALUES (" + std::to_string(i + 1) + ", X'" + Hex(texts[i]) + "', X'" + Hex(texts[i]) + "')");
-  }
+  const std::vector<std::string>& texts = FillValsWithHostileTexts();
   for (const Session& session : Sessions()) {
     SCOPED_TRACE(session.name);
     std::string id;
-    const auto server = SessionServer(session, id);
-    const auto q = server->Query("SELECT id, v, m FROM vals ORDER BY v");
+    const auto q = SessionQuery(session, id, "SELECT id, v, m FROM vals ORDER BY v");
     ExpectOnlyMeant(id, "searches", [&] {
       for (const std::string& text : texts) {
         const std::size_t nul = text.find('\0');
@@ -353,16 +364,11 @@ TEST_F(HostileBattery, HostileNamesStayNames) {
 // The SQL script export of hostile rows replays, with the mariadb client, into a table
 // holding the same bytes.
 TEST_F(HostileBattery, SqlScriptExportReplaysTheSameBytes) {
-  const std::vector<std::string>& texts = HostileTexts();
-  Sql("DELETE FROM vals");
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    Sql("INSERT INTO vals VALUES (" + std::to_string(i + 1) + ", X'" + Hex(texts[i]) + "', X'" + Hex(texts[i]) + "')");
-  }
+  const std::vector<std::string>& texts = FillValsWithHostileTexts();
   for (const Session& session : Sessions()) {
     SCOPED_TRACE(session.name);
     std::string id;
-    const auto server = SessionServer(session, id);
-    const auto q = server->Query("SELECT id, v, m FROM vals ORDER BY id");
+    const auto q = SessionQuery(session, id, "SELECT id, v, m FROM vals ORDER BY id");
     const std::string file = scratch.PathOf(std::string("vals-") + (session.gbk ? "gbk" : session.settings.empty() ? "default" : "nbe") + ".sql");
     ExpectOnlyMeant(id, "SQL script export", [&] { q->Export(TKestrelExport::kSqlScript, file)->Start(); });
     q->End();

@@ -3,6 +3,8 @@
 // with reconnection on, given back as the operation's failure result), nothing returned as
 // success that did not happen (the tables and files are read afterwards), and the
 // reconnect bounded in time.
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,82 @@ class LostConnection : public ReliabilityTest {
 
   std::string Items() const { return Sql("SELECT id, label FROM item ORDER BY id"); }
 };
+
+// Save of an edited row whose connection is gone: false, the table as it was, the edit
+// kept, so a second Save writes it once; also across the reload of a reconnect made by
+// hand. (A move would fill the buffers anew and drop the edit, as every move does.)
+TEST_F(LostConnection, SaveOfAnUpdateReturnsFalseAndKeepsTheEdit) {
+  for (const bool reconnect : {true, false}) {
+    SCOPED_TRACE(reconnect ? "reconnect on" : "reconnect off");
+    Sql("UPDATE item SET label = 'two' WHERE id = 2");
+    ReportRecorder recorder;
+    const auto server = Recorded(recorder, reconnect);
+    const auto q = server->Query("SELECT id, label FROM item ORDER BY id");
+    q->GoTo(2);
+    q->FieldPut("label", "edited");
+    Kill(ConnectionIdOf(*server));
+
+    EXPECT_EQ(Bounded("Save", [&] { return q->Save(); }), Value(false));
+    EXPECT_EQ(Items(), "1\tone\n2\ttwo\n3\tthree");
+    if (reconnect) {
+      EXPECT_EQ(Reports(recorder), 0u) << "the reconnect replaced the connection";
+    } else {
+      ASSERT_EQ(recorder.calls.size(), 1u);
+      EXPECT_TRUE(IsLost(recorder.calls[0].code)) << recorder.calls[0].code;
+      server->ReConnect();
+    }
+    EXPECT_EQ(RTrim(q->FieldGet("label").AsText()), "edited") << "the failed Save keeps the edit";
+    EXPECT_EQ(q->Save(), Value(true));
+    EXPECT_EQ(Items(), "1\tone\n2\tedited\n3\tthree");
+    q->End();
+  }
+}
+
+// Without reconnection every operation whose statement meets the lost connection reports
+// it once, gives its failure or neutral result and changes nothing on the server.
+TEST_F(LostConnection, WithoutReconnectEachOperationReportsTheLossOnce) {
+  using Loaded = std::shared_ptr<TKestrelQry>;
+  struct Case {
+    const char* name;
+    std::function<Value(TKestrelSrv&, const Loaded&)> run;
+  };
+  const std::string file = scratch.PathOf("items.sql");
+  const std::vector<Case> cases = {
+      {"SqlQuery", [](TKestrelSrv& s, const Loaded&) { return Value(s.SqlQuery("INSERT INTO item VALUES (9, 'x')")); }},
+      {"Refresh", [](TKestrelSrv&, const Loaded& q) { return Value(q->Refresh()); }},
+      {"SetWhere", [](TKestrelSrv&, const Loaded& q) { return q->SetWhere("id > 1"); }},
+      {"GetRowsFromQry", [](TKestrelSrv& s, const Loaded& q) { return Value(s.GetRowsFromQry(Value(q))); }},
+      {"Save of an update", [](TKestrelSrv&, const Loaded& q) {
+         q->GoTo(2);
+         q->FieldPut("label", "edited");
+         return q->Save();
+       }},
+      {"Save of a new row", [](TKestrelSrv&, const Loaded& q) {
+         q->GetBlankRow(false);
+         q->FieldPut("id", 9);
+         q->FieldPut("label", "nine");
+         return q->Save();
+       }},
+      {"Delete", [](TKestrelSrv&, const Loaded& q) { return Value(q->Delete()); }},
+      {"Zap", [](TKestrelSrv&, const Loaded& q) { return Value(q->Zap()); }},
+      {"SQL script export", [&](TKestrelSrv&, const Loaded& q) {
+         return q->Export(TKestrelExport::kSqlScript, file)->Start();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReportRecorder recorder;
+    const auto server = Recorded(recorder, false);
+    const auto q = server->Query("SELECT id, label FROM item ORDER BY id");
+    Kill(ConnectionIdOf(*server));
+    const Value result = Bounded(c.name, [&] { return c.run(*server, q); });
+    EXPECT_NE(result, Value(true)) << "nothing was done";
+    ASSERT_EQ(Codes(recorder).size(), 1u) << "reported once";
+    EXPECT_TRUE(IsLost(recorder.calls[0].code)) << recorder.calls[0].code;
+    EXPECT_EQ(Items(), "1\tone\n2\ttwo\n3\tthree");
+    q->End();
+  }
+}
 
 TEST_F(LostConnection, SaveOfANewRowInsertsNothingAndASecondSaveInsertsItOnce) {
   ReportRecorder recorder;
@@ -97,6 +175,40 @@ TEST_F(LostConnection, APageMoveReconnectsAndShowsTheNextPage) {
   EXPECT_EQ(q->RecCount(), 10);
   q->GoTop();
   EXPECT_EQ(q->FieldGet("id"), Value(q->nCurrentLimit.AsNumber().AsInt() + 1));
+  q->End();
+}
+
+// Without reconnection, a page move whose count meets the lost connection is reported
+// once and moves nothing: the query stays on its page, with its rows and counts.
+TEST_F(LostConnection, APageMoveWithoutReconnectReportsOnceAndStaysOnItsPage) {
+  Sql("INSERT INTO item SELECT seq, CONCAT('n', seq) FROM seq_4_to_25");
+  ReportRecorder recorder;
+  const auto server = Recorded(recorder, false);
+  const auto q = server->Query("SELECT id, label FROM item ORDER BY id");
+  q->SetPages(10);
+  q->Refresh();
+  q->NextPage();
+  ASSERT_EQ(q->nCurrentPage, Value(2));
+  int pageChanges = 0;
+  q->bOnChangePage = Closure([&](const Args&) -> Value {
+    ++pageChanges;
+    return Value();
+  });
+  Kill(ConnectionIdOf(*server));
+
+  Bounded("NextPage", [&] {
+    q->NextPage();
+    return 0;
+  });
+  ASSERT_EQ(Codes(recorder).size(), 1u) << "reported once";
+  EXPECT_TRUE(IsLost(recorder.calls[0].code)) << recorder.calls[0].code;
+  EXPECT_EQ(q->nCurrentPage, Value(2));
+  EXPECT_EQ(q->nCurrentLimit, Value(10));
+  EXPECT_EQ(q->nTotalRows, Value(25));
+  EXPECT_EQ(q->nMaxPages, Value(3));
+  EXPECT_EQ(pageChanges, 0);
+  q->GoTop();
+  EXPECT_EQ(q->FieldGet("id"), Value(11)) << "the page's rows are still there";
   q->End();
 }
 

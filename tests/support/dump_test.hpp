@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,21 @@ class DumpTest : public ServerTest {
   void TearDown() override {
     for (const std::string& name : sideDatabases_) SqlRoot("DROP DATABASE IF EXISTS `" + name + "`");
     ServerTest::TearDown();
+  }
+
+  // A server (Connect) whose reports go to `recorder`, its session changed first by the
+  // statement `settings` ("SET ...").
+  std::shared_ptr<TKestrelSrv> ServerInSession(ReportRecorder& recorder, const std::string& settings) {
+    const auto server = Connect(recorder.Callback());
+    EXPECT_TRUE(server->SqlQuery(settings)) << settings;
+    return server;
+  }
+
+  // Fails the test once for each report `recorder` holds, with its code and extra text
+  // after `label`.
+  static void ExpectNoReports(const ReportRecorder& recorder, const std::string& label = "") {
+    for (const Reported& report : recorder.calls)
+      ADD_FAILURE() << label << (label.empty() ? "" : ": ") << report.code << " " << report.extra.AsText();
   }
 
   // A path in the test's scratch directory.

@@ -1,4 +1,5 @@
 // PrivateServer: a server of a test's own, started and stopped by scripts/testserver.sh.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -51,6 +52,7 @@ PrivateServer::~PrivateServer() {
 
 void PrivateServer::Stop() {
   if (!running_) return;
+  if (frozen_) Thaw();
   running_ = false;
   RunScript("stop", dir_);
 }
@@ -62,6 +64,22 @@ void PrivateServer::Halt() {
 void PrivateServer::Resume() {
   RunScript("resume", dir_);
   info_ = ReadServerInfo(dir_ + "/server.env");
+}
+
+void PrivateServer::Freeze() {
+  Signal(SIGSTOP);
+  frozen_ = true;
+}
+
+void PrivateServer::Thaw() {
+  Signal(SIGCONT);
+  frozen_ = false;
+}
+
+void PrivateServer::Signal(int signal) {
+  if (kill(info_.pid, signal) != 0) {
+    throw std::runtime_error("kill " + std::to_string(info_.pid) + ": " + std::strerror(errno));
+  }
 }
 
 }  // namespace kestrel::testing

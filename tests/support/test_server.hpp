@@ -115,10 +115,20 @@ class PrivateServer {
   void Halt();
   void Resume();
 
+  // Stops the server process where it stands (SIGSTOP) and lets it go on (SIGCONT): while
+  // frozen it still takes TCP connections into its listen queue but answers nothing, as a
+  // hung server does. Stop() and the destructor thaw a frozen server first. Throw
+  // std::runtime_error when the signal cannot be sent. REQUIRES: running, not halted.
+  void Freeze();
+  void Thaw();
+
  private:
+  void Signal(int signal);
+
   std::string dir_;
   ServerInfo info_;
   bool running_ = false;
+  bool frozen_ = false;
 };
 
 // Base of server-facing test fixtures: SetUp creates a database named after the test

@@ -46,19 +46,21 @@ std::string DumpSettings(DumpSession::Use use) {
 
 }  // namespace
 
-DumpSession::DumpSession(TKestrelSrv& server, Use use) : server_(server) {
+DumpSession::DumpSession(TKestrelSrv& server, Use use) : server_(server), lostBefore_(server.LostConnections()) {
   kept_ = server_.RunStatement(KeepStatement());
   started_ = kept_ && server_.RunStatement(DumpSettings(use));
 }
 
 DumpSession::~DumpSession() {
-  if (kept_) server_.RunStatementQuietly(SetBackStatement());
+  if (kept_ && !Lost()) server_.RunStatementQuietly(SetBackStatement());
 }
 
 void DumpSession::Finish() {
-  if (kept_) server_.RunStatement(SetBackStatement());
+  if (kept_ && !Lost()) server_.RunStatement(SetBackStatement());
   kept_ = false;
   started_ = false;
 }
+
+bool DumpSession::Lost() const { return server_.LostConnections() != lostBefore_; }
 
 }  // namespace kestrel::detail

@@ -12,8 +12,11 @@
 //   for a load also unique_checks = 0 and foreign_key_checks = 0, as the server's own dump
 //     files do (a table refers to one restored after it).
 // The caller's values are kept in user variables of the session (@kestrel_dump_*) from
-// the start to the end, and cleared when they are set back.
+// the start to the end, and cleared when they are set back. A session lost with its
+// connection took its settings along: nothing is set back then, and nothing sent.
 #pragma once
+
+#include <cstdint>
 
 #include "kestrel/tkestsrv.hpp"
 
@@ -27,7 +30,7 @@ class DumpSession {
   // (RunStatement); Started() then tells.
   DumpSession(TKestrelSrv& server, Use use);
   // Sets the caller's settings back without a report when Finish() was not reached (a
-  // report broke out, or the operation stopped early).
+  // report broke out, or the operation stopped early), unless the connection was lost.
   ~DumpSession();
   DumpSession(const DumpSession&) = delete;
   DumpSession& operator=(const DumpSession&) = delete;
@@ -36,11 +39,15 @@ class DumpSession {
   bool Started() const { return started_; }
 
   // Sets the caller's settings back; a failure is reported. Does nothing the second time,
-  // or when the caller's settings were never kept.
+  // when the caller's settings were never kept, or when the connection was lost.
   void Finish();
 
  private:
+  // True when the server lost a connection since the session began.
+  bool Lost() const;
+
   TKestrelSrv& server_;
+  std::uint64_t lostBefore_;
   bool kept_ = false;
   bool started_ = false;
 };

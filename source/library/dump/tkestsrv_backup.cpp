@@ -18,7 +18,7 @@
 #include "kestrel/library_settings.hpp"
 #include "kestrel/text.hpp"
 #include "kestrel/tkestsrv.hpp"
-#include "dump/reconnect_pause.hpp"
+#include "server/reconnect_pause.hpp"
 #include "export/file_names.hpp"
 #include "export/output_file.hpp"
 #include "sql/sql_names.hpp"

@@ -10,7 +10,7 @@
 #include "dump/dump_lines.hpp"
 #include "kestrel/error_codes.hpp"
 #include "kestrel/tkestsrv.hpp"
-#include "dump/reconnect_pause.hpp"
+#include "server/reconnect_pause.hpp"
 #include "dump/restore_lines.hpp"
 #include "export/file_names.hpp"
 
@@ -69,8 +69,9 @@ enum class DumpPart { Outside, Database, Block };
 // dump that was cut short.
 class RestoreRun {
  public:
-  RestoreRun(TKestrelSrv& server, const std::string& file, Cell cancel, Value progress)
-      : server_(server), file_(file), progress_(std::move(cancel), std::move(progress)) {}
+  // `lostBefore`: the server's count of lost connections before the restore began.
+  RestoreRun(TKestrelSrv& server, const std::string& file, Cell cancel, Value progress, std::uint64_t lostBefore)
+      : server_(server), file_(file), progress_(std::move(cancel), std::move(progress)), lostBefore_(lostBefore) {}
   // Releases the table locks of a dump that stopped inside a block, without a report when
   // one broke out of the run.
   ~RestoreRun() {
@@ -80,11 +81,18 @@ class RestoreRun {
   RestoreRun& operator=(const RestoreRun&) = delete;
 
   // Reads the file and handles its lines (none when `runLines` is false); true unless
-  // the restore was cancelled.
+  // the restore was cancelled or lost its connection (also while its session was set
+  // up). A lost connection ends the run at once: the locks went with it, and nothing
+  // more is sent.
   bool Run(bool runLines) {
     progress_(1);
-    if (runLines && !progress_.Cancelled()) {
-      HandleLines();
+    const bool handling = runLines && !progress_.Cancelled();
+    if (handling) HandleLines();
+    if (Lost()) {
+      locked_ = false;
+      return false;
+    }
+    if (handling) {
       ReleaseLocks();
       if (!progress_.Cancelled()) ReportCutShort();
     }
@@ -94,13 +102,17 @@ class RestoreRun {
   }
 
  private:
-  // Handles the lines of the file in order until the cancel flag is found set.
+  // True when a statement of this run was lost with its connection.
+  bool Lost() const { return server_.LostConnections() != lostBefore_; }
+
+  // Handles the lines of the file in order until the cancel flag is found set or the
+  // connection is lost.
   void HandleLines() {
     detail::DumpLines lines(file_);
     // Only a progress callback needs the number of lines: a pass over the whole file.
     const std::int64_t count = progress_.Wanted() ? lines.Count() : 0;
     std::string_view line;
-    for (std::int64_t position = 1; !progress_.Cancelled() && lines.Next(line); ++position) {
+    for (std::int64_t position = 1; !progress_.Cancelled() && !Lost() && lines.Next(line); ++position) {
       progress_(3, table_, count, position);
       HandleLine(line, position);
     }
@@ -129,7 +141,7 @@ class RestoreRun {
     if (line.ends_with(';')) line.remove_suffix(1);
     if (part_ == DumpPart::Database && start.starts_with(detail::kDumpCreateDatabase)) {
       RunLine(line, position);
-      server_.SelectDB(DatabaseNameOf(WithoutLeadingBlanks(line)));
+      if (!Lost()) server_.SelectDB(DatabaseNameOf(WithoutLeadingBlanks(line)));
     } else if (part_ == DumpPart::Block && IsStatementLine(start)) {
       RunLine(line, position);
     } else {
@@ -162,6 +174,7 @@ class RestoreRun {
   TKestrelSrv& server_;
   const std::string& file_;
   const detail::DumpProgress progress_;
+  const std::uint64_t lostBefore_;
   std::string table_;
   DumpPart part_ = DumpPart::Outside;
   bool locked_ = false;
@@ -182,8 +195,9 @@ bool TKestrelSrv::Restore(const Value& cFile, Cell lCancel, const Value& bOnRest
     return false;
   }
   const detail::ReconnectPause pause(*this);
+  const std::uint64_t lostBefore = LostConnections();
   detail::DumpSession session(*this, detail::DumpSession::Use::Load);
-  const bool done = RestoreRun(*this, file, lCancel, this->bOnRestore).Run(session.Started());
+  const bool done = RestoreRun(*this, file, lCancel, this->bOnRestore, lostBefore).Run(session.Started());
   session.Finish();
   return done;
 }

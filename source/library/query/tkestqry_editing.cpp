@@ -285,6 +285,12 @@ class TKestrelQry::EditKeeper {
   bool done_ = false;
 };
 
+void TKestrelQry::RefreshOnNewConnection() {
+  std::optional<EditKeeper> keeper;
+  if (keptEdit_ && keptFill_ == state_->FillCount()) keeper.emplace(*this, keptRow_);
+  Refresh();
+}
+
 bool TKestrelQry::MatchedRows() {
   const std::optional<std::uint64_t> matched = result_access::RowsMatched(oServer->hMysql);
   if (matched && *matched == 0) {

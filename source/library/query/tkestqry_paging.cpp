@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "kestrel/text.hpp"
@@ -46,13 +47,16 @@ PagePosition CurrentPosition(const TKestrelQry& query) {
   return at;
 }
 
-// Counts the statement's rows on the server into `nTotalRows` and `nMaxPages` (and `at`).
-void CountPages(TKestrelQry& query, PagePosition& at) {
+// Counts the statement's rows on the server into `nTotalRows` and `nMaxPages` (and `at`);
+// a count that failed (reported) counts 0. False when it failed.
+bool CountPages(TKestrelQry& query, PagePosition& at) {
   const Value self(std::static_pointer_cast<TKestrelQry>(query.shared_from_this()));
-  at.totalRows = std::max<std::int64_t>(0, query.oServer->GetRowsFromQry(self));
+  const std::optional<std::int64_t> rows = query.oServer->CountRowsOf(self);
+  at.totalRows = std::max<std::int64_t>(0, rows.value_or(0));
   at.maxPages = at.totalRows / at.step + (at.totalRows % at.step != 0 ? 1 : 0);
   query.nTotalRows = at.totalRows;
   query.nMaxPages = at.maxPages;
+  return rows.has_value();
 }
 
 void MoveForward(PagePosition& at, std::int64_t pages) {
@@ -89,7 +93,17 @@ void MovePages(QueryState& state, std::int64_t pages, bool back, const Value& lR
   }
   const bool refresh = !lRefresh.IsLogical() || lRefresh.AsLogical();
   PagePosition at = CurrentPosition(query);
-  CountPages(query, at);
+  // A count lost with its connection (and not given back by a reconnect) leaves no page
+  // to move to: the query stays on its page with its counts, and the load does not meet
+  // the dead connection a second time.
+  const Value totalRows = query.nTotalRows;
+  const Value maxPages = query.nMaxPages;
+  const std::uint64_t lostBefore = query.oServer->LostConnections();
+  if (!CountPages(query, at) && query.oServer->LostConnections() != lostBefore) {
+    query.nTotalRows = totalRows;
+    query.nMaxPages = maxPages;
+    return;
+  }
   back ? MoveBack(at, pages) : MoveForward(at, pages);
   query.nCurrentLimit = at.offset;
   query.nCurrentPage = at.page;

@@ -8,6 +8,7 @@
 #include "kestrel/text.hpp"
 #include "kestrel/tkestqry.hpp"
 #include "server/check_array.hpp"
+#include "server/reconnect_pause.hpp"
 #include "server/server_registry_entries.hpp"
 
 namespace kestrel {
@@ -85,7 +86,10 @@ std::shared_ptr<TKestrelSrv> TKestrelSrv::Embedded(const Value& cDBName, const V
 }
 
 void TKestrelSrv::Start(const Value& name) {
-  CheckError();
+  {
+    const detail::ReconnectPause pause(*this);
+    CheckError();
+  }
   if (lError) End();
   cNameHost = name.IsText() ? name.AsText() : "TEMP" + std::to_string(nServerId++);
   detail::RegisterServer(Self(), cNameHost);
@@ -111,7 +115,7 @@ void TKestrelSrv::ReConnect() {
   for (const ListedQuery& entry : listed) {
     if (const std::shared_ptr<TKestrelQry> query = entry.oQuery.lock()) {
       query->oServer = self;
-      query->Refresh();
+      query->RefreshOnNewConnection();
     }
   }
 }

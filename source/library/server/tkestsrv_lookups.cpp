@@ -1,5 +1,6 @@
 // TKestrelSrv: queries built from clauses, and single values read through queries of the
 // server's own (each ended before the method returns, also when a report breaks out).
+#include <optional>
 #include <string>
 
 #include "kestrel/error_codes.hpp"
@@ -63,14 +64,17 @@ std::shared_ptr<TKestrelQry> TKestrelSrv::SelectTable(const Value& aColumns, con
   return Query(statement);
 }
 
-std::int64_t TKestrelSrv::GetRowsFromQry(const Value& oQuery) {
+std::int64_t TKestrelSrv::GetRowsFromQry(const Value& oQuery) { return CountRowsOf(oQuery).value_or(0); }
+
+std::optional<std::int64_t> TKestrelSrv::CountRowsOf(const Value& oQuery) {
   const std::shared_ptr<TKestrelQry> counted = oQuery.As<TKestrelQry>();
   if (!counted) {
     ReportInternal(kErrNotAQuery);
-    return 0;
+    return std::nullopt;
   }
   const detail::ScopedQuery query(Query(CountStatement(*counted)));
-  return query.HasRow() ? query->FieldGet(1).AsNumber().AsInt() : 0;
+  if (!query.HasRow()) return std::nullopt;
+  return query->FieldGet(1).AsNumber().AsInt();
 }
 
 Value TKestrelSrv::LastDownData(const Value& cTable, const Value& cField, const Value& uDefault) {

@@ -5,7 +5,8 @@
 // snapshot, a restore running a dump line by line) must not have a lost connection
 // replaced silently: the statement lost with it would be missing from its work while
 // nothing is reported. With reconnection paused, a lost connection is reported as the
-// ordinary error it is.
+// ordinary error it is. So is the failure of a server's first connect: a connection that
+// never was is reported, not reconnected.
 #pragma once
 
 #include "kestrel/tkestsrv.hpp"
