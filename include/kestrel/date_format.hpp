@@ -50,6 +50,10 @@ std::string DateToText(Date d);
 // `d` as text in `format` (a date format as above) instead of the one in force.
 std::string DateToText(Date d, std::string_view format);
 
+// Appends DateToText(d) to `out`. The format in force is read into its fields once, when it
+// is set, so writing many dates costs no reading of it.
+void AppendDateText(std::string& out, Date d);
+
 // The date of `text` read under the date format and the epoch: the fields are read in the
 // format's order, each from the next run of digits after any non-digit bytes (so "1/2/99"
 // reads like "01/02/99"); a day or month takes at most two digits, a year at most four

@@ -75,6 +75,11 @@ Number ServerNumber(std::string_view text);
 // asterisks. A number with an exact text is written and rounded from that text.
 std::string Str(const Number& n, int width = -1, int decimals = -1);
 
+// Appends Str(n, width, decimals) to `out`, byte for byte; where that text needs no
+// rounding (an integer, or a double shown with decimals that hold it), without building a
+// text of its own. AppendStr(out, n) appends NumberText(n).
+void AppendStr(std::string& out, const Number& n, int width = -1, int decimals = -1);
+
 // The standard display text of `n`: its digits and decimals right-aligned in the width it
 // carries, i.e. Str(n). A number read from a text comes back without leading blanks; a whole
 // number that the program computes comes right-aligned in 10 bytes.

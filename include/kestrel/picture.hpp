@@ -51,4 +51,8 @@ namespace kestrel {
 // texts unchanged). Reads the date format and century settings for dates. Never fails.
 std::string Transform(const Value& value, std::string_view picture);
 
+// Appends Transform(value, picture) to `out`; with an empty picture a number, date or text
+// goes into `out` without a text of its own in between.
+void AppendTransform(std::string& out, const Value& value, std::string_view picture);
+
 }  // namespace kestrel

@@ -74,4 +74,8 @@ Date SQLDATE2CLIP(const Value& cDate = {});
 // the process's date format, a text unchanged. nil and every other kind give "".
 std::string CLIP2STR(const Value& uValue = {}, const Value& cPicture = {});
 
+// Appends CLIP2STR(uValue, cPicture) to `out`, without a text of its own in between for a
+// number, date or text shown without a picture.
+void AppendCLIP2STR(std::string& out, const Value& uValue, const Value& cPicture = {});
+
 }  // namespace kestrel

@@ -28,6 +28,8 @@ ColumnKeys::ColumnKeys(StoredResult& result, unsigned column) {
   }
   samples_.reserve(rows / kSampleStep + 1);
   for (std::uint64_t row = 0; row < rows; row += kSampleStep) samples_.push_back(prefixes_[row]);
+  coarse_.reserve(samples_.size() / kCoarseStep + 1);
+  for (std::uint64_t j = 0; j < samples_.size(); j += kCoarseStep) coarse_.push_back(samples_[j]);
 }
 
 std::uint64_t ColumnKeys::PrefixOf(std::string_view text) {
@@ -53,22 +55,30 @@ void ColumnKeys::NarrowToPrefix(std::uint64_t& first, std::uint64_t& end, std::u
   // The samples j with first <= j * kSampleStep < end, in the range's order.
   const std::uint64_t firstSample = (first + kSampleStep - 1) / kSampleStep;
   const std::uint64_t endSample = (end - 1) / kSampleStep + 1;
-  const auto below = [&](std::uint64_t j) { return descending ? samples_[j] > keyPrefix : samples_[j] < keyPrefix; };
-  const auto past = [&](std::uint64_t j) { return descending ? samples_[j] < keyPrefix : samples_[j] > keyPrefix; };
+  const auto below = [&](std::uint64_t sample) { return descending ? sample > keyPrefix : sample < keyPrefix; };
+  const auto past = [&](std::uint64_t sample) { return descending ? sample < keyPrefix : sample > keyPrefix; };
   // The first sample at which `test` stops giving `holdsFirst`: in a sorted range `below`
-  // holds for a run of samples at its start, `past` for a run at its end.
+  // holds for a run of samples at its start, `past` for a run at its end. The coarse
+  // samples (every kCoarseStep-th sample) find the stretch of at most kCoarseStep samples
+  // where the run ends; the samples of that stretch find its end.
   const auto halve = [&](auto test, bool holdsFirst) {
-    std::uint64_t lo = firstSample;
-    std::uint64_t hi = endSample;
-    while (lo < hi) {
-      const std::uint64_t mid = lo + (hi - lo) / 2;
-      if (test(mid) == holdsFirst) {
-        lo = mid + 1;
-      } else {
-        hi = mid;
+    const auto firstFailing = [&](const std::vector<std::uint64_t>& level, std::uint64_t lo, std::uint64_t hi) {
+      while (lo < hi) {
+        const std::uint64_t mid = lo + (hi - lo) / 2;
+        if (test(level[mid]) == holdsFirst) {
+          lo = mid + 1;
+        } else {
+          hi = mid;
+        }
       }
-    }
-    return lo;
+      return lo;
+    };
+    const std::uint64_t coarseFirst = (firstSample + kCoarseStep - 1) / kCoarseStep;
+    const std::uint64_t coarseEnd = (endSample + kCoarseStep - 1) / kCoarseStep;
+    const std::uint64_t stopped = firstFailing(coarse_, coarseFirst, coarseEnd);
+    const std::uint64_t lo = stopped > coarseFirst ? (stopped - 1) * kCoarseStep + 1 : firstSample;
+    const std::uint64_t hi = stopped < coarseEnd ? stopped * kCoarseStep : endSample;
+    return firstFailing(samples_, lo, hi);
   };
   // Every row up to the last sample below the key is below it.
   const std::uint64_t reached = halve(below, true);

@@ -51,8 +51,9 @@ class ColumnKeys {
   // For a whole-value search of a key whose prefix is `keyPrefix` in the rows [first, end)
   // (0-based, end at most the row count), sorted on this column ascending or, with
   // `descending`, descending: narrows [first, end) to the rows among which the first row
-  // equal to the key stands, if any does, by halvings over every kSampleStep-th prefix (an
-  // array small enough to stay in the processor's caches). Every row left out compares
+  // equal to the key stands, if any does, by halvings over every kSampleStep-th prefix (arrays
+  // small enough to stay in the processor's caches: the coarse samples first, then the
+  // samples between two of them). Every row left out compares
   // lower or higher than the key by its prefix alone, so the first matching row of a
   // sorted range is the same in the narrowed range. `prefixDecides` tells that the key
   // has one to seven bytes (CompareWhole): then the narrowed range ends at the first
@@ -62,8 +63,11 @@ class ColumnKeys {
   void NarrowToPrefix(std::uint64_t& first, std::uint64_t& end, std::uint64_t keyPrefix, bool descending,
                       bool prefixDecides) const;
 
-  // Every kSampleStep-th row's prefix is sampled for NarrowToPrefix.
+  // Every kSampleStep-th row's prefix is sampled for NarrowToPrefix, and every
+  // kCoarseStep-th sample again, so that its first halvings stay within a few kilobytes
+  // (a million rows: 977 coarse samples), which the processor keeps at hand.
   static constexpr std::uint64_t kSampleStep = 32;
+  static constexpr std::uint64_t kCoarseStep = 32;
 
  private:
   struct Entry {
@@ -72,6 +76,7 @@ class ColumnKeys {
   };
   std::vector<std::uint64_t> prefixes_;  // per row, PrefixOf(Text(row)); 0 when Missing
   std::vector<std::uint64_t> samples_;   // prefixes_ of rows 0, kSampleStep, 2 * kSampleStep, ...
+  std::vector<std::uint64_t> coarse_;    // samples_ 0, kCoarseStep, 2 * kCoarseStep, ...
   std::vector<Entry> entries_;
 };
 

@@ -2,22 +2,14 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <utility>
+#include <vector>
 
 #include "kestrel/text.hpp"
 
 namespace kestrel {
 
 namespace {
-struct DateSettings {
-  std::string format = "mm/dd/yy";
-  int epoch = 1900;
-};
-
-DateSettings& Settings() {
-  static DateSettings settings;
-  return settings;
-}
-
 bool IsFieldLetter(char c) {
   const char f = LowerChar(c);
   return f == 'd' || f == 'm' || f == 'y';
@@ -34,22 +26,83 @@ std::size_t RunLength(std::string_view format, std::size_t i) {
 // The count of digits a field run shows.
 int ShownDigits(char letter, std::size_t run) { return LowerChar(letter) == 'y' && run >= 4 ? 4 : 2; }
 
+// Writes the last `count` digits of |value|, zero-padded, at `out`.
+void WriteDigits(char* out, int value, int count) {
+  auto magnitude = static_cast<unsigned>(std::abs(value));
+  for (int i = count; i > 0; magnitude /= 10) out[--i] = static_cast<char>('0' + magnitude % 10);
+}
+
 // Appends the last `count` digits of |value|, zero-padded.
 void AppendDigits(std::string& out, int value, int count) {
   const std::size_t at = out.size();
   out.append(static_cast<std::size_t>(count), '0');
-  unsigned magnitude = static_cast<unsigned>(std::abs(value));
-  for (std::size_t i = at + static_cast<std::size_t>(count); i > at; magnitude /= 10) {
-    out[--i] = static_cast<char>('0' + magnitude % 10);
+  WriteDigits(out.data() + at, value, count);
+}
+
+// A date format read once, for writing many dates: the text of the empty date (each
+// field run replaced by as many blanks as it shows digits) and where each field's digits
+// go in it.
+struct DateLayout {
+  struct Field {
+    std::size_t at;  // the first byte of the field's digits in `blank`
+    char letter;     // 'd', 'm' or 'y'
+    int digits;      // the count of digits it shows
+  };
+  std::string blank;
+  std::vector<Field> fields;
+  bool usesYear = false;  // some field shows the year
+  bool usesMonthOrDay = false;
+};
+
+DateLayout LayoutOf(std::string_view format) {
+  DateLayout layout;
+  for (std::size_t i = 0; i < format.size();) {
+    const std::size_t run = RunLength(format, i);
+    if (run == 0) {
+      layout.blank += format[i++];
+      continue;
+    }
+    const char letter = LowerChar(format[i]);
+    const int digits = ShownDigits(letter, run);
+    layout.fields.push_back({layout.blank.size(), letter, digits});
+    layout.blank.append(static_cast<std::size_t>(digits), ' ');
+    (letter == 'y' ? layout.usesYear : layout.usesMonthOrDay) = true;
+    i += run;
+  }
+  return layout;
+}
+
+// Appends `d` as text in the format that `layout` was read from.
+void AppendRendered(std::string& out, Date d, const DateLayout& layout) {
+  const std::size_t start = out.size();
+  out.append(layout.blank);
+  if (d.IsEmpty()) return;
+  // Each part of the date is worked out from the day number at most once.
+  const int year = layout.usesYear ? d.Year() : 0;
+  const int month = layout.usesMonthOrDay ? d.Month() : 0;
+  const int day = layout.usesMonthOrDay ? d.Day() : 0;
+  char* const text = out.data() + start;
+  for (const DateLayout::Field& field : layout.fields) {
+    const int value = field.letter == 'd' ? day : field.letter == 'm' ? month : year;
+    WriteDigits(text + field.at, value, field.digits);
   }
 }
 
-int FieldValue(Date d, char letter) {
-  switch (LowerChar(letter)) {
-    case 'd': return d.Day();
-    case 'm': return d.Month();
-    default: return d.Year();
+struct DateSettings {
+  std::string format;
+  DateLayout layout;  // of `format`
+  int epoch = 1900;
+
+  DateSettings() { SetFormat("mm/dd/yy"); }
+  void SetFormat(std::string text) {
+    layout = LayoutOf(text);
+    format = std::move(text);
   }
+};
+
+DateSettings& Settings() {
+  static DateSettings settings;
+  return settings;
 }
 
 // Reads `count` digits at `at` of `text`; -1 when any of them is no digit.
@@ -78,8 +131,8 @@ std::tm LocalNow() {
 }  // namespace
 
 std::string SetDateFormat(std::string_view format) {
-  std::string previous = std::move(Settings().format);
-  Settings().format = std::string(format);
+  std::string previous = Settings().format;
+  Settings().SetFormat(std::string(format));
   return previous;
 }
 
@@ -110,7 +163,7 @@ bool SetCentury(bool on) {
       i += copied;
     }
   }
-  Settings().format = std::move(rewritten);
+  Settings().SetFormat(std::move(rewritten));
   return previous;
 }
 
@@ -122,27 +175,19 @@ int SetEpoch(int year) {
 
 int Epoch() { return Settings().epoch; }
 
-std::string DateToText(Date d) { return DateToText(d, Settings().format); }
+std::string DateToText(Date d) {
+  std::string text;
+  AppendDateText(text, d);
+  return text;
+}
 
 std::string DateToText(Date d, std::string_view format) {
   std::string text;
-  text.reserve(format.size() + 2);
-  for (std::size_t i = 0; i < format.size();) {
-    const std::size_t run = RunLength(format, i);
-    if (run == 0) {
-      text += format[i++];
-      continue;
-    }
-    const int digits = ShownDigits(format[i], run);
-    if (d.IsEmpty()) {
-      text.append(static_cast<std::size_t>(digits), ' ');
-    } else {
-      AppendDigits(text, FieldValue(d, format[i]), digits);
-    }
-    i += run;
-  }
+  AppendRendered(text, d, LayoutOf(format));
   return text;
 }
+
+void AppendDateText(std::string& out, Date d) { AppendRendered(out, d, Settings().layout); }
 
 Date TextToDate(std::string_view text) {
   const std::string& format = Settings().format;

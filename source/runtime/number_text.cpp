@@ -207,6 +207,48 @@ std::string PlainText(const detail::DecimalDigits& d, int decimals) {
   return rounded;
 }
 
+// Appends `text` right-aligned in `width` bytes; `width` asterisks when it does not fit.
+void AppendRightAligned(std::string& out, std::string_view text, std::size_t width) {
+  const bool fits = text.size() <= width;
+  out.append(width, fits ? ' ' : '*');
+  if (fits) text.copy(out.data() + out.size() - text.size(), text.size());
+}
+
+// Writes the plain text of `value` with `decimals` decimals into `text` when that needs no
+// rounding: when a whole number k with |k| below 2^50 gives `value` back as k / 10^decimals.
+// Then no other multiple of 10^-decimals reads back as `value` (a double of that size is
+// far closer than 10^-decimals to its neighbours), and the shortest round-trip digits,
+// which never need more decimals than k (they are no longer), are k's digits: the text is
+// the one PlainText writes from them. Returns the text's length, or 0 when it needs
+// rounding or `decimals` is beyond 15 (the caller then writes it from the digits).
+std::size_t WriteUnroundedDouble(double value, int decimals, char (&text)[24]) {
+  constexpr int kMostDecimals = 15;
+  constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  constexpr double kLimit = 1125899906842624.0;  // 2^50
+  if (decimals < 0 || decimals > kMostDecimals) return 0;
+  const double scale = kPowersOfTen[decimals];
+  const double scaled = value * scale;
+  if (!(scaled > -kLimit && scaled < kLimit)) return 0;
+  // A candidate for k; the test below rejects a wrong one.
+  const auto whole = static_cast<std::int64_t>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
+  if (static_cast<double>(whole) / scale != value) return 0;
+  char digits[20];
+  const auto magnitude = static_cast<std::uint64_t>(whole < 0 ? -whole : whole);
+  const auto length = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, magnitude).ptr - digits);
+  const auto places = static_cast<std::size_t>(decimals);
+  const std::size_t integerDigits = length > places ? length - places : 0;
+  std::size_t at = 0;
+  if (whole < 0) text[at++] = '-';
+  if (integerDigits == 0) text[at++] = '0';
+  for (std::size_t i = 0; i < integerDigits; ++i) text[at++] = digits[i];
+  if (places == 0) return at;
+  text[at++] = '.';
+  for (std::size_t zeros = places - (length - integerDigits); zeros > 0; --zeros) text[at++] = '0';
+  for (std::size_t i = integerDigits; i < length; ++i) text[at++] = digits[i];
+  return at;
+}
+
 }  // namespace
 
 Number Val(std::string_view text) {
@@ -278,7 +320,7 @@ Number ServerNumber(std::string_view text) {
   return Number::Real(negative ? -value : value, static_cast<int>(decimals), width);
 }
 
-std::string Str(const Number& n, int width, int decimals) {
+void AppendStr(std::string& out, const Number& n, int width, int decimals) {
   if (width < 0) width = n.DisplayWidth();
   const bool ownDecimals = decimals < 0;
   if (ownDecimals) decimals = n.Decimals();
@@ -287,18 +329,31 @@ std::string Str(const Number& n, int width, int decimals) {
     // The digits as they are, without the rounding that decimals need.
     char digits[24];
     const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n.AsInt());
-    const auto length = static_cast<std::size_t>(end - digits);
-    if (length > size) return std::string(size, '*');
-    std::string text(size - length, ' ');
-    text.append(digits, length);
-    return text;
+    AppendRightAligned(out, std::string_view(digits, static_cast<std::size_t>(end - digits)), size);
+    return;
   }
-  if (!detail::HasDigits(n)) return std::string(size, '*');
+  if (!n.IsInteger() && n.ExactText().empty()) {
+    // Most doubles read from a server's DECIMAL text are shown with the decimals they came
+    // with: nothing to round, no digits to look for.
+    char plain[24];
+    if (const std::size_t length = WriteUnroundedDouble(n.AsDouble(), decimals, plain)) {
+      AppendRightAligned(out, std::string_view(plain, length), size);
+      return;
+    }
+  }
+  if (!detail::HasDigits(n)) {
+    out.append(size, '*');
+    return;
+  }
   detail::DigitsBuffer buffer;
   const detail::DecimalDigits d = detail::DigitsOf(n, buffer);
-  std::string text = ShowsShortestForm(n, d, decimals, ownDecimals) ? RoundTripText(n) : PlainText(d, decimals);
-  if (text.size() > size) return std::string(size, '*');
-  text.insert(0, size - text.size(), ' ');
+  const std::string text = ShowsShortestForm(n, d, decimals, ownDecimals) ? RoundTripText(n) : PlainText(d, decimals);
+  AppendRightAligned(out, text, size);
+}
+
+std::string Str(const Number& n, int width, int decimals) {
+  std::string text;
+  AppendStr(text, n, width, decimals);
   return text;
 }
 

@@ -171,4 +171,17 @@ std::string Transform(const Value& value, std::string_view picture) {
   }
 }
 
+void AppendTransform(std::string& out, const Value& value, std::string_view picture) {
+  if (picture.empty()) {
+    // The default texts, written straight into `out`.
+    switch (value.kind()) {
+      case Kind::Number: AppendStr(out, value.AsNumber()); return;
+      case Kind::Text: out.append(value.AsText()); return;
+      case Kind::Date: AppendDateText(out, value.AsDate()); return;
+      default: break;
+    }
+  }
+  out.append(Transform(value, picture));
+}
+
 }  // namespace kestrel

@@ -1,8 +1,24 @@
 // Row search over a stored result: MYSEEK2, MYLOCATE and MYFIND.
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "binding_test.hpp"
 
 namespace kestrel::testing {
 namespace {
+
+// The first record in [start, end] of `values` whose value is `key`, by a scan.
+std::int64_t ScanFor(const std::vector<Value>& values, const Value& key, const Value& start, const Value& end) {
+  const std::int64_t from = start.IsNumber() ? start.AsNumber().AsInt() : 1;
+  const std::int64_t to = end.IsNumber() ? end.AsNumber().AsInt() : static_cast<std::int64_t>(values.size());
+  for (std::int64_t r = from; r <= to; ++r) {
+    const Value& value = values[static_cast<std::size_t>(r - 1)];
+    if (value.IsText() && !key.AsText().empty() && value == key) return r;
+  }
+  return std::int64_t{0};
+}
 
 // A fixture whose table `t` holds one or two columns of texts, in the order given
 // (binary collation, so the server's order is the byte order the searches assume).
@@ -12,7 +28,11 @@ class RowSearch : public BindingTest {
   // NULL).
   Handle Column(const std::vector<Value>& values) {
     Sql("DROP TABLE IF EXISTS t; CREATE TABLE t (id INT PRIMARY KEY, a VARBINARY(20) NULL, b VARBINARY(20) NULL)");
-    for (std::size_t i = 0; i < values.size(); ++i) Insert(i, values[i], Value());
+    std::string insert;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      insert += (i == 0 ? "INSERT INTO t VALUES " : ", ") + Row(i, values[i], Value());
+    }
+    if (!values.empty()) Run(insert);
     return Store("SELECT a FROM t ORDER BY id");
   }
   // Stores "SELECT a, b FROM t ORDER BY id" over the given pairs.
@@ -21,16 +41,34 @@ class RowSearch : public BindingTest {
     for (std::size_t i = 0; i < pairs.size(); ++i) Insert(i, pairs[i].first, pairs[i].second);
     return Store("SELECT a, b FROM t ORDER BY id");
   }
+  // MYSEEK2 of every key over `rows` stored ascending and then descending finds, within
+  // each of `ranges` (record numbers, nil for the default), the row that a scan finds.
+  void ExpectSeeksFindWhatAScanFinds(const std::vector<Value>& rows, const std::vector<Value>& keys,
+                                     const std::vector<std::pair<Value, Value>>& ranges) {
+    const Handle ascending = Column(rows);
+    const Handle descending = Store("SELECT a FROM t ORDER BY id DESC");
+    const std::vector<Value> reversed(rows.rbegin(), rows.rend());
+    const auto bound = [](const Value& v) { return v.IsNumber() ? std::to_string(v.AsNumber().AsInt()) : "-"; };
+    for (const Value& key : keys) {
+      for (const auto& [start, end] : ranges) {
+        SCOPED_TRACE(key.AsText() + " in " + bound(start) + ".." + bound(end));
+        EXPECT_EQ(MYSEEK2(ascending, 1, key, start, end, false, false), ScanFor(rows, key, start, end));
+        EXPECT_EQ(MYSEEK2(descending, 1, key, start, end, false, true), ScanFor(reversed, key, start, end));
+      }
+    }
+  }
 
  private:
   static std::string Literal(const Value& value) {
     return value.IsNil() ? "NULL" : "'" + VAL2ESCAPE(value) + "'";
   }
-  void Insert(std::size_t id, const Value& a, const Value& b) {
-    const std::string insert = "INSERT INTO t VALUES (" + std::to_string(id) + ", " + Literal(a) + ", " +
-                               Literal(b) + ")";
+  static std::string Row(std::size_t id, const Value& a, const Value& b) {
+    return "(" + std::to_string(id) + ", " + Literal(a) + ", " + Literal(b) + ")";
+  }
+  void Run(const std::string& insert) {
     ASSERT_EQ(MYSQLQUERY(mysql, insert, static_cast<int>(insert.size())), 0) << MYSQLERROR(mysql);
   }
+  void Insert(std::size_t id, const Value& a, const Value& b) { Run("INSERT INTO t VALUES " + Row(id, a, b)); }
 };
 
 struct SeekCase {
@@ -107,32 +145,32 @@ TEST_F(RowSearch, SeekOverManyRowsFindsWhatAScanFinds) {
   rows.push_back("ABCDEFGH");
   for (char tail = 'A'; tail <= 'Z'; ++tail) rows.insert(rows.end(), 3, std::string("ABCDEFGH") + tail);
   rows.push_back("zz");
-  const Handle ascending = Column(rows);
-  const Handle descending = Store("SELECT a FROM t ORDER BY id DESC");
-  std::vector<Value> reversed(rows.rbegin(), rows.rend());
-
   std::vector<Value> keys(rows.begin() + 3, rows.end());
   for (const char* absent : {"0000", "0061", "0030x", "ABCDEFG", "ABCDEFGHAA", "ABCDEFGHZZ", "zzz", ""})
     keys.push_back(absent);
-  const std::int64_t count = static_cast<std::int64_t>(rows.size());
-  const std::vector<std::pair<Value, Value>> ranges = {{{}, {}}, {5, 150}, {33, 64}, {65, 65}, {100, {}}, {2, 33}};
-  // The first record in [start, end] whose value is `key`, by a scan.
-  const auto scan = [&](const std::vector<Value>& values, const Value& key, const Value& start, const Value& end) {
-    const std::int64_t from = start.IsNumber() ? start.AsNumber().AsInt() : 1;
-    const std::int64_t to = end.IsNumber() ? end.AsNumber().AsInt() : count;
-    for (std::int64_t r = from; r <= to; ++r) {
-      const Value& value = values[static_cast<std::size_t>(r - 1)];
-      if (value.IsText() && !key.AsText().empty() && value == key) return r;
+  ExpectSeeksFindWhatAScanFinds(rows, keys, {{{}, {}}, {5, 150}, {33, 64}, {65, 65}, {100, {}}, {2, 33}});
+}
+
+// Over thousands of rows the halving passes through two levels of samples (every 32nd row,
+// and every 32nd of those): keys of runs that straddle either kind of boundary, and
+// ranges that start or end inside either kind of stretch, are found where a scan finds
+// them, for keys that the first eight bytes decide and for longer ones.
+TEST_F(RowSearch, SeekOverThousandsOfRowsFindsWhatAScanFinds) {
+  for (const std::string prefix : {"", "row key "}) {
+    std::vector<Value> rows = {Value(), Value(), Value()};
+    std::vector<Value> keys = {prefix + "00000", prefix + "9", prefix + "01000x", ""};
+    for (int i = 0; i < 1400; ++i) {
+      char number[8];
+      std::snprintf(number, sizeof number, "%05d", i * 2 + 1);
+      const Value key = prefix + number;
+      rows.insert(rows.end(), static_cast<std::size_t>(1 + i % 3), key);
+      keys.push_back(key);
+      std::snprintf(number, sizeof number, "%05d", i * 2);
+      keys.push_back(prefix + number);  // absent: between two keys
     }
-    return std::int64_t{0};
-  };
-  const auto bound = [](const Value& v) { return v.IsNumber() ? std::to_string(v.AsNumber().AsInt()) : "-"; };
-  for (const Value& key : keys) {
-    for (const auto& [start, end] : ranges) {
-      SCOPED_TRACE(key.AsText() + " in " + bound(start) + ".." + bound(end));
-      EXPECT_EQ(MYSEEK2(ascending, 1, key, start, end, false, false), scan(rows, key, start, end));
-      EXPECT_EQ(MYSEEK2(descending, 1, key, start, end, false, true), scan(reversed, key, start, end));
-    }
+    SCOPED_TRACE("keys \"" + prefix + "...\"");
+    ExpectSeeksFindWhatAScanFinds(rows, keys,
+                                  {{{}, {}}, {1000, 2100}, {1025, 2049}, {2050, {}}, {33, 1057}, {2780, 2790}});
   }
 }
 

@@ -228,5 +228,34 @@ TEST_F(TextExportValues, FloatingPointValuesShowInTheirShortestForm) {
   q->End();
 }
 
+// Numbers go out digit for digit, whatever holds them: a DECIMAL wider than a double, the
+// largest BIGINT UNSIGNED, an integer past 2^53, tiny and negative decimals; dates in the
+// date format, NULL as blanks; each with and without a picture and a qualifier.
+TEST_F(TextExportValues, NumbersAndDatesKeepEveryDigitWithOrWithoutPictures) {
+  Sql("CREATE TABLE kinds (id INT PRIMARY KEY, wide DECIMAL(40,10), big BIGINT UNSIGNED, cents DECIMAL(8,2),"
+      " born DATE NULL);"
+      "INSERT INTO kinds VALUES (1, 123456789012345678901234567890.0123456789, 18446744073709551615, -0.05,"
+      " '2024-02-29'), (2, -0.0000000001, 9007199254740993, 999999.99, NULL), (3, 0, 0, 0, '0001-01-01')");
+  auto q = Open("SELECT * FROM kinds ORDER BY id");
+  const std::string path = PathOf("kinds.txt");
+  const auto plain = q->Export(1, path);
+  plain->Start();
+  EXPECT_EQ(ReadFile(path),
+            "1;123456789012345678901234567890.0123456789;18446744073709551615;-0.05;02/29/24\r\n"
+            "2;-0.0000000001;9007199254740993;999999.99;  /  /  \r\n"
+            "3;0.0000000000;0;0.00;01/01/01\r\n");
+  q->GoTop();
+  const auto pictured = q->Export(1, path, {}, Array{Value("@Z 99"), Value(), Value(), Value("@E 9,999,999.9"),
+                                                      Value("@E")});
+  pictured->Send("_cTextQualifer", {"|"});
+  pictured->Start();
+  EXPECT_EQ(ReadFile(path),
+            "| 1|;|123456789012345678901234567890.0123456789|;|18446744073709551615|;|       -0,1|;|29/02/24|\r\n"
+            "| 2|;|-0.0000000001|;|9007199254740993|;|1.000.000,0|;|  /  /  |\r\n"
+            "| 3|;|0.0000000000|;|0|;|        0,0|;|01/01/01|\r\n");
+  EXPECT_TRUE(TakeCodes().empty());
+  q->End();
+}
+
 }  // namespace
 }  // namespace kestrel::testing

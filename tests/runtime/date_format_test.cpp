@@ -85,6 +85,13 @@ TEST_F(DateFormatTest, WritesDatesInTheFormat) {
       {"mm/dd/yy", Date(), "  /  /  "},
       {"dd/mm/yyyy", Date(), "  /  /    "},
       {"yyyy-mm-dd", Date(), "    -  -  "},
+      {"d/m/y", Ymd(2024, 2, 5), "05/02/24"},
+      {"yyy.MmM", Ymd(2024, 2, 5), "24.02"},
+      {"yyyyy dDd", Ymd(9999, 12, 31), "9999 31"},
+      {"dd dd mm", Ymd(2024, 2, 5), "05 05 02"},
+      {"no fields", Ymd(2024, 2, 5), "no fiel05s"},
+      {"", Ymd(2024, 2, 5), ""},
+      {"", Date(), ""},
   };
   for (const Case& c : cases) {
     SetDateFormat(c.format);
@@ -98,6 +105,28 @@ TEST_F(DateFormatTest, WritesFourDigitYearsAfterCenturyOn) {
   SetCentury(true);
   EXPECT_EQ(DateToText(Ymd(1999, 12, 31)), "12/31/1999");
   EXPECT_EQ(DateToText(Date()), "  /  /    ");
+}
+
+// AppendDateText adds DateToText's bytes to a text and follows every change of the format,
+// whether set whole or rewritten by the century setting.
+TEST_F(DateFormatTest, AppendsDatesInTheFormatInForce) {
+  const Date date = Ymd(2011, 2, 19);
+  std::string text = "born ";
+  SetDateFormat("dd.mm.yy");
+  AppendDateText(text, date);
+  text += ';';
+  AppendDateText(text, Date());
+  EXPECT_EQ(text, "born 19.02.11;  .  .  ");
+  SetCentury(true);
+  text.clear();
+  AppendDateText(text, date);
+  EXPECT_EQ(text, "19.02.2011");
+  SetCentury(false);
+  SetDateFormat("yyyy/mm/dd");
+  text.clear();
+  AppendDateText(text, date);
+  EXPECT_EQ(text, DateToText(date));
+  EXPECT_EQ(text, "2011/02/19");
 }
 
 TEST_F(DateFormatTest, ReadsDatesUnderFormatAndEpoch) {

@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "kestrel/value.hpp"
 
@@ -385,6 +389,65 @@ TEST(ServerNumber, GivesWhatValGivesAtEveryLengthAndPoint) {
         EXPECT_EQ(actual.ExactText(), expected.ExactText());
       }
     }
+  }
+}
+
+// A double shown with decimals that hold it is written without its digits being looked for.
+// Whatever the double, the text is the one its shortest digits give: a number that keeps
+// those digits as its exact text (they are written from the digits) is written the same.
+TEST(Str, WritesADoubleAsItsShortestDigitsGiveIt) {
+  std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 2.5, 1.005, 2.675, 0.125, 99.96, 9.995, 0.1 + 0.2,
+                                1e-5, 5e-324, -5e-324, 1125899906842623.0, 1125899906842624.0,
+                                112589990684262.4, 11258999068426.25, 4503599627370495.5, 9007199254740993.0,
+                                123456789.12345678, 1e15, 1e16, 1e19};
+  // Cents and other decimal fractions as a server's DECIMAL texts give them, near the
+  // limits of the shortcut too, and arbitrary doubles of every size between.
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  const auto next = [&state] { return state = state * 6364136223846793005ull + 1442695040888963407ull; };
+  const double powers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  for (int i = 0; i < 1000; ++i) {
+    const int decimals = static_cast<int>(next() % 16);
+    const auto whole = static_cast<std::int64_t>(next() >> (11 + next() % 50));
+    values.push_back((i % 2 ? -1 : 1) * static_cast<double>(whole) / powers[decimals]);
+    const double arbitrary = std::bit_cast<double>(next() % 0x3F70000000000000ull + 0x03C0000000000000ull);
+    values.push_back(i % 3 ? arbitrary : -arbitrary);  // 1e-290 .. 2^53
+  }
+  // Below 2^53 (and for powers of ten) the shortest text in fixed form has the shortest digits.
+  for (const double value : values) {
+    char shortest[400];
+    const char* end = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::fixed).ptr;
+    const std::string digits(static_cast<const char*>(shortest), end);
+    // More than 31 decimals: Val keeps the text, and Str writes the number from it.
+    const Number fromDigits = Val(digits + (digits.find('.') == std::string::npos ? "." : "") + std::string(32, '0'));
+    ASSERT_FALSE(fromDigits.ExactText().empty()) << digits;
+    for (int carried : {0, 2, 7}) {
+      const Number real = Number::Real(value, carried);
+      SCOPED_TRACE(digits + " carrying " + std::to_string(carried) + " decimals");
+      for (int decimals = 0; decimals <= 17; ++decimals) {
+        for (int width : {8, 40}) {
+          ASSERT_EQ(Str(real, width, decimals), Str(fromDigits, width, decimals)) << decimals << " in " << width;
+        }
+        ASSERT_EQ(Str(real, -1, decimals), Str(fromDigits, real.DisplayWidth(), decimals)) << decimals;
+      }
+      ASSERT_EQ(Str(real), Str(fromDigits, real.DisplayWidth(), carried));
+    }
+  }
+}
+
+// AppendStr adds to what the text holds the bytes Str gives.
+TEST(AppendStr, AppendsWhatStrGives) {
+  const Number numbers[] = {Number::Integer(42),        Number::Integer(-7, 3),   Number::Real(12.5, 2),
+                            Number::Real(1.005, 3),     Number::Real(kInf, 0),   Val("18446744073709551615"),
+                            Number::FromDouble(1e-40),  Number::Real(-0.0, 2),   Number::Integer(kMin)};
+  for (const Number& n : numbers) {
+    for (const auto& [width, decimals] : {std::pair{-1, -1}, {4, 0}, {12, 3}, {30, 2}}) {
+      std::string text = "x;";
+      AppendStr(text, n, width, decimals);
+      EXPECT_EQ(text, "x;" + Str(n, width, decimals)) << Str(n);
+    }
+    std::string text;
+    AppendStr(text, n);
+    EXPECT_EQ(text, NumberText(n));
   }
 }
 

@@ -20,9 +20,14 @@ struct PictureCase {
   std::string expected;
 };
 
+// Each case through Transform and through AppendTransform, which adds the same bytes to
+// what a text already holds.
 void ExpectAll(std::initializer_list<PictureCase> cases) {
   for (const PictureCase& c : cases) {
     EXPECT_EQ(Transform(c.value, c.picture), c.expected) << "picture \"" << c.picture << '"';
+    std::string appended = "x;";
+    AppendTransform(appended, c.value, c.picture);
+    EXPECT_EQ(appended, "x;" + c.expected) << "appended, picture \"" << c.picture << '"';
   }
 }
 

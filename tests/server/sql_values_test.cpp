@@ -2,6 +2,8 @@
 // CLIPVALUE2SQL, SQLDATE2CLIP and CLIP2STR.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "kestrel/kestrel.hpp"
 #include "server/check_array.hpp"
 
@@ -173,6 +175,20 @@ TEST(ClipToString, LogicalsNumbersDatesAndOthers) {
   EXPECT_EQ(CLIP2STR(Date::FromYmd(2024, 1, 5)), DateToText(Date::FromYmd(2024, 1, 5)));
   EXPECT_EQ(CLIP2STR(Value()), "");
   EXPECT_EQ(CLIP2STR(Array{1}), "");
+}
+
+// AppendCLIP2STR adds CLIP2STR's bytes to what a text holds, with and without a picture.
+TEST(ClipToString, AppendsWhatItGives) {
+  const std::pair<Value, Value> cases[] = {
+      {false, "@!"},      {true, {}},         {Val("12.50"), {}},      {42, {}},       {1234.5, "9999.99"},
+      {Val("-1.5e-40"), "@E"}, {"abc", "@!"}, {" text ", "  "},        {Value(), {}},  {Array{1}, {}},
+      {Date::FromYmd(2024, 1, 5), {}},        {Date(), "@E"},          {Val("18446744073709551615"), {}},
+  };
+  for (const auto& [value, picture] : cases) {
+    std::string text = "x;";
+    AppendCLIP2STR(text, value, picture);
+    EXPECT_EQ(text, "x;" + CLIP2STR(value, picture)) << CLIP2STR(value, picture);
+  }
 }
 
 TEST(CheckArray, UnwrapsOnlyAnArrayHoldingOneArray) {

@@ -4,7 +4,6 @@
 
 #include "kestrel/error_codes.hpp"
 #include "kestrel/sql_values.hpp"
-#include "kestrel/text.hpp"
 #include "kestrel/tkestsrv.hpp"
 
 namespace kestrel::detail {
@@ -49,18 +48,13 @@ std::optional<ExportRun> ExportRun::Begin(const TKestrelExport& exporter, bool w
 }
 
 std::string ExportRun::FormattedValue(const ExportColumn& column) const {
-  if (column.position == 0) return std::string();
-  return CLIP2STR(query->FieldGet(column.name), column.picture);
+  std::string text;
+  AppendFormatted(column, text);
+  return text;
 }
 
-std::string_view ExportRun::FormattedView(const ExportColumn& column, Value& value, std::string& scratch) const {
-  scratch.clear();
-  if (column.position == 0) return scratch;
-  value = query->FieldGet(column.name);
-  // CLIP2STR gives a text without a picture as it is.
-  if (value.IsText() && IsBlank(column.picture.AsText())) return value.AsText();
-  scratch = CLIP2STR(value, column.picture);
-  return scratch;
+void ExportRun::AppendFormatted(const ExportColumn& column, std::string& out) const {
+  if (column.position != 0) AppendCLIP2STR(out, query->FieldGet(column.name), column.picture);
 }
 
 void ReportThrough(const std::shared_ptr<TKestrelQry>& query, int code, const Value& cExtra) {

@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "kestrel/tkestexp.hpp"
@@ -43,10 +42,8 @@ struct ExportRun {
   // its picture; "" for a name that is no column.
   std::string FormattedValue(const ExportColumn& column) const;
 
-  // What FormattedValue gives for `column`, as a view: of the value itself (kept in
-  // `value`) for a text without a picture, else of `scratch`, which receives the text.
-  // The view lives as long as `value` and `scratch` stay as they are.
-  std::string_view FormattedView(const ExportColumn& column, Value& value, std::string& scratch) const;
+  // Appends what FormattedValue gives for `column` to `out`.
+  void AppendFormatted(const ExportColumn& column, std::string& out) const;
 };
 
 // Reports the internal `code` with `cExtra` through `query`'s server; through

@@ -71,11 +71,16 @@ void TKestrelToText::HeaderLine(const detail::ExportRun& run, std::string& line)
 // The line of the query's current row.
 void TKestrelToText::RowLine(const detail::ExportRun& run, std::string& line) const {
   line.clear();
-  Value value;
-  std::string scratch;
+  std::string value;
   for (std::size_t i = 0; i < run.columns.size(); ++i) {
     if (i > 0) line.append(cFieldDelimiter);
-    AppendQualified(line, run.FormattedView(run.columns[i], value, scratch), cTextQualifer);
+    if (cTextQualifer.empty()) {
+      run.AppendFormatted(run.columns[i], line);
+    } else {
+      value.clear();
+      run.AppendFormatted(run.columns[i], value);
+      AppendQualified(line, value, cTextQualifer);
+    }
   }
   line.append(cRowDelimiter);
 }

@@ -158,17 +158,25 @@ Date SQLDATE2CLIP(const Value& cDate) {
   return Date::FromYmd(Digits(digits.substr(0, 4)), Digits(digits.substr(4, 2)), Digits(digits.substr(6, 2)));
 }
 
-std::string CLIP2STR(const Value& uValue, const Value& cPicture) {
+void AppendCLIP2STR(std::string& out, const Value& uValue, const Value& cPicture) {
   switch (uValue.kind()) {
     case Kind::Logical:
-      return uValue.AsLogical() ? ".T." : ".F.";
+      out.append(uValue.AsLogical() ? ".T." : ".F.");
+      return;
     case Kind::Number:
     case Kind::Date:
     case Kind::Text:
-      return Transform(uValue, IsBlank(cPicture.AsText()) ? std::string_view() : cPicture.AsText());
+      AppendTransform(out, uValue, IsBlank(cPicture.AsText()) ? std::string_view() : cPicture.AsText());
+      return;
     default:
-      return "";
+      return;
   }
+}
+
+std::string CLIP2STR(const Value& uValue, const Value& cPicture) {
+  std::string text;
+  AppendCLIP2STR(text, uValue, cPicture);
+  return text;
 }
 
 }  // namespace kestrel
