@@ -15,7 +15,9 @@
 // name of the column's description (lower case), its one-letter type, its width and its
 // decimals, as the description gives them, except that a text column ("C", "T") is given
 // the larger of its width in characters (FieldLen) and its widest value in bytes (element
-// 6), so every stored UTF-8 text fits (a width above 254 makes a memo field). A name of the
+// 6), so every stored UTF-8 text fits (a width above 254 makes a memo field), and a
+// numeric column ("N") the larger of its width and its widest value, so a sign or leading
+// zero that the defined width leaves out (-0.5 in a DECIMAL(1,1)) still fits. A name of the
 // column list that is no column of the result is reported by FieldPos (9012) and makes no
 // field. Every field of a record gets the row buffer's value (`hRow` under "_" and the
 // column's name: unsaved edits included), written by position.

@@ -274,5 +274,18 @@ TEST_F(DbfExport, AColumnWhoseNameFitsKeepsItWhenLongerNamesAreCutToTheSame) {
   q->End();
 }
 
+TEST_F(DbfExport, NumericFieldsHoldTheSignAndLeadingZeroTheirColumnsDefinedWidthLeavesOut) {
+  Sql("CREATE TABLE narrow (a DECIMAL(1,1), b DECIMAL(3,3), c DOUBLE(10,3), d DECIMAL(4,2));"
+      "INSERT INTO narrow VALUES (-0.5, -0.123, -1234567.125, -99.99), (0.5, 0.5, 1, 0);");
+  const auto q = Open("SELECT a, b, c, d FROM narrow ORDER BY a");
+  q->Export(TKestrelExport::kDbf, PathOf("narrow"))->Start();
+  EXPECT_TRUE(TakeReports().empty()) << "every stored value fits its field";
+  const DbfRead read = ReadDbf(PathOf("narrow.dbf"));
+  EXPECT_EQ(read.fields, (std::vector<DbfField>{{"a", 'N', 4, 1}, {"b", 'N', 6, 3}, {"c", 'N', 12, 3}, {"d", 'N', 6, 2}}));
+  EXPECT_EQ(read.rows, (std::vector<std::vector<std::string>>{{"f:-0.5", "f:-0.123", "f:-1234567.125", "f:-99.99"},
+                                                              {"f:0.5", "f:0.5", "f:1.0", "f:0.0"}}));
+  q->End();
+}
+
 }  // namespace
 }  // namespace kestrel::testing

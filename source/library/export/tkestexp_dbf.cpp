@@ -45,9 +45,14 @@ DbfColumn ColumnField(TKestrelQry& query, std::int64_t position) {
   column.spec.type = description.At(9).AsText();
   column.spec.width = description.At(5).AsNumber().AsInt();
   column.spec.decimals = description.At(8).AsNumber().AsInt();
+  const std::int64_t widest = description.At(kWidestElement).AsNumber().AsInt();
   if (column.spec.type == "C" || column.spec.type == "T") {
     // Widths of texts are characters; a field needs the bytes of its widest UTF-8 value.
-    column.spec.width = std::max(query.FieldLen(Value(position)), description.At(kWidestElement).AsNumber().AsInt());
+    column.spec.width = std::max(query.FieldLen(Value(position)), widest);
+  } else if (column.spec.type == "N") {
+    // A column's defined width may leave out a sign or a leading zero its values carry
+    // (-0.5 in a DECIMAL(1,1), -1234567.125 in a DOUBLE(10,3)): the field holds the widest.
+    column.spec.width = std::max(column.spec.width, widest);
   }
   column.key = "_" + column.spec.name;
   return column;
