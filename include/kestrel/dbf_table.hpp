@@ -48,7 +48,8 @@
 //   numeric    a number, right-aligned: with the field's decimals when that keeps every
 //              digit (trailing zeros added), else in its own shortest exact form (plain
 //              digits, or the exponent form that reads back as the same double) when that
-//              fits; a number with an exact text (Number::ExactText) is written from it;
+//              fits; a negative zero as "-0.0" where it fits (readers take "-0" for the
+//              whole number 0); a number with an exact text (Number::ExactText) is written from it;
 //              never rounded or cut: a number that fits no way, an infinity or NaN does
 //              not suit the field;
 //   date       a date of the years 1 to 9999;

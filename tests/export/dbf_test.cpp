@@ -287,5 +287,18 @@ TEST_F(DbfExport, NumericFieldsHoldTheSignAndLeadingZeroTheirColumnsDefinedWidth
   q->End();
 }
 
+TEST_F(DbfExport, AnUnsavedNegativeZeroReadsBackWithItsSign) {
+  Sql("CREATE TABLE zero (d DOUBLE, p DECIMAL(5,2)); INSERT INTO zero VALUES (1, 1);");
+  const auto q = Open("SELECT d, p FROM zero");
+  q->FieldPut("d", -0.0);
+  q->FieldPut("p", -0.0);
+  q->Export(TKestrelExport::kDbf, PathOf("zero"))->Start();
+  EXPECT_TRUE(TakeReports().empty());
+  const DbfRead read = ReadDbf(PathOf("zero.dbf"));
+  ASSERT_EQ(read.rows.size(), 1u);
+  EXPECT_EQ(read.rows[0], (std::vector<std::string>{"f:-0.0", "f:-0.0"}));
+  q->End();
+}
+
 }  // namespace
 }  // namespace kestrel::testing
