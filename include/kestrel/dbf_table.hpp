@@ -130,6 +130,12 @@ bool SetDefaultDriver(std::string_view driver);
 // leave the files partly written. Changes no work area.
 bool CreateTable(const std::string& fileName, const std::vector<FieldSpec>& fields, std::string_view driver = {});
 
+// Erases the table `fileName` and the files beside it: its ".cpg" file and the memo files
+// of both drivers, for a caller that gives up a table it made. Returns true when none of
+// them is left. Reports kDbfWrite and returns false when the table is open in a work area
+// (erasing nothing) or a file cannot be erased (the system's reason).
+bool EraseTable(const std::string& fileName);
+
 // The current work area (1 to kDbfAreas).
 int CurrentArea();
 

@@ -58,10 +58,11 @@ class TKestrelToDbf : public TKestrelExport {
   // list, driver `cDriver`), opens it in the current work area under `cAlias` with the
   // default driver, appends and fills one record per row from the current one (bOnRow
   // after each), writes out the last record, calls bOnEnd and leaves the table open. A
-  // record that cannot be written (a full disk, a file size limit: the table layer reports
-  // kDbfWrite once) ends the table: it is closed and its ".dbf" file erased, so the records
-  // before the failure never pass for the whole export; the run goes on (bOnRow, the query
-  // moves to its end) and bOnEnd is called. Without a facade or query, does nothing.
+  // record that cannot be written, its append or a memo's text (a full disk, a file size
+  // limit: the table layer reports kDbfWrite once), ends the table: it is closed and its
+  // files erased (the ".dbf", its ".cpg" and memo file), so the records before the
+  // failure never pass for the whole export; the run goes on (bOnRow, the query moves to
+  // its end) and bOnEnd is called. Without a facade or query, does nothing.
   Value Export() override;
 
   // Do nothing and return nil: the exporter has no file of its own.

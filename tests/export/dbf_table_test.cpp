@@ -288,6 +288,23 @@ TEST_F(DbfTable, FileNamesThatNameNoTableAndReadOnlyFilesAreRefused) {
   EXPECT_EQ(TakeCodes(), (std::vector<int>{dbf::kDbfOpen, dbf::kDbfOpen}));
 }
 
+TEST_F(DbfTable, ErasingATableTakesTheFilesBesideItAndNeverAnOpenOne) {
+  ASSERT_TRUE(CreateAndUse("gone.dbf", {{"x", "N", 3, 0}, {"m", "M", 10, 0}}, "DBFCDX"));
+  std::ofstream(PathOf("gone.dbt")) << "a memo file of the other driver";
+  std::ofstream(PathOf("gone.txt")) << "no file of the table";
+  EXPECT_FALSE(dbf::EraseTable(PathOf("gone.dbf")));
+  EXPECT_EQ(TakeCodes(), std::vector<int>{dbf::kDbfWrite});
+  EXPECT_TRUE(std::ifstream(PathOf("gone.fpt")).good()) << "an open table keeps every file";
+  ASSERT_TRUE(dbf::CloseArea(1));
+  EXPECT_TRUE(dbf::EraseTable(PathOf("gone.dbf")));
+  for (const char* file : {"gone.dbf", "gone.cpg", "gone.fpt", "gone.dbt"}) {
+    EXPECT_FALSE(std::ifstream(PathOf(file)).good()) << file;
+  }
+  EXPECT_EQ(ReadFile(PathOf("gone.txt")), "no file of the table");
+  EXPECT_TRUE(dbf::EraseTable(PathOf("gone.dbf"))) << "nothing left to erase";
+  EXPECT_EQ(TakeCodes(), std::vector<int>{});
+}
+
 TEST_F(DbfTable, TheRecordCountIsOnDiskAfterEveryAppend) {
   ASSERT_TRUE(CreateAndUse("count.dbf", {{"x", "N", 5, 0}}));
   for (int i = 1; i <= 3; ++i) {

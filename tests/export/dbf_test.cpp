@@ -2,10 +2,12 @@
 // under both drivers, the ".dbf" name rule, the alias, the rows from the current one, the
 // callbacks, and a second run.
 #include <cctype>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "../reliability/file_faults.hpp"
 #include "dbf_reader.hpp"
 #include "export_fixture.hpp"
 #include "kestrel/dbf_table.hpp"
@@ -298,6 +300,39 @@ TEST_F(DbfExport, AnUnsavedNegativeZeroReadsBackWithItsSign) {
   ASSERT_EQ(read.rows.size(), 1u);
   EXPECT_EQ(read.rows[0], (std::vector<std::string>{"f:-0.0", "f:-0.0"}));
   q->End();
+}
+
+// A write that fails mid-run, of a record or of a memo's text, ends the table: reported
+// once, and none of its files is left to pass for the export.
+TEST_F(DbfExport, AWriteThatFailsLeavesNoFileOfTheTable) {
+  Sql("CREATE TABLE wide (id INT, a CHAR(250), b CHAR(250), c CHAR(250), m TEXT);"
+      "INSERT INTO wide SELECT seq, 'a', 'b', 'c', 'memo' FROM seq_1_to_40;");
+  const struct {
+    const char* name;
+    const char* select;
+    const char* failing;  // the file whose write fails first
+  } cases[] = {{"a record", "SELECT id, a, b, c, m FROM wide", "wide.dbf"},
+               {"a memo", "SELECT id, m FROM wide", "wide.dbt"}};
+  for (const auto& c : cases) {
+    const auto q = Open(c.select);
+    const auto facade = q->Export(TKestrelExport::kDbf, PathOf("wide"));
+    int rows = 0;
+    facade->bOnRow = Closure([&](const Args&) { ++rows; return Value(); });
+    {
+      const FileSizeLimit limit(5000);
+      ASSERT_TRUE(limit.active());
+      facade->Start();
+    }
+    ASSERT_EQ(errors.size(), 1u) << c.name << ": reported once";
+    EXPECT_NE(errors[0].description.find(c.failing), std::string::npos) << errors[0].description;
+    EXPECT_EQ(TakeReports(), std::vector<std::string>{"DBF/" + std::to_string(dbf::kDbfWrite)}) << c.name;
+    EXPECT_EQ(rows, 40) << c.name << ": the run goes on";
+    EXPECT_TRUE(q->Eof()) << c.name;
+    for (const char* file : {"wide.dbf", "wide.dbt", "wide.cpg"}) {
+      EXPECT_FALSE(std::filesystem::exists(PathOf(file))) << c.name << ": " << file;
+    }
+    q->End();
+  }
 }
 
 }  // namespace

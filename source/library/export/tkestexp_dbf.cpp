@@ -68,26 +68,31 @@ std::vector<DbfColumn> FieldList(const detail::ExportRun& run) {
 }
 
 // Appends a record to the table of `area` and writes the current row's values into it.
-// False when the record could not be appended (the table layer reported why); a value
-// that does not suit its field is reported by the layer and the record goes on.
+// False when the record could not be written to the files: the append or a memo's write
+// failed (the table layer reported why, to the handler in force). A value that does not
+// suit its field is reported by the layer and the record goes on.
 bool WriteRecord(int area, const std::vector<DbfColumn>& columns, const Hash& row) {
   if (!dbf::AppendBlank(area)) return false;
-  for (std::size_t i = 0; i < columns.size(); ++i) {
+  bool writeFailed = false;
+  const ErrorHandler outer = CurrentErrorHandler();
+  const ErrorHandlerScope watch([&](const Error& error) {
+    writeFailed = writeFailed || (error.subSystem == "DBF" && error.subCode == dbf::kDbfWrite);
+    return outer(error);
+  });
+  for (std::size_t i = 0; i < columns.size() && !writeFailed; ++i) {
     const Value* value = row.Find(columns[i].key);
     dbf::PutField(area, static_cast<std::int64_t>(i + 1), value ? *value : Value());
   }
-  return true;
+  return !writeFailed;
 }
 
 // Gives up the table of `area` after a write failed (reported once already): closes it
-// without a second report and erases its file, so the records written before the failure
-// never pass for the whole export.
+// and erases its files without a second report, so neither the records written before
+// the failure nor a memo or code-page file of theirs pass for the export.
 void AbandonTable(int area, const std::string& file) {
-  {
-    const ErrorHandlerScope quiet([](const Error&) { return Value(); });
-    dbf::CloseArea(area);
-  }
-  std::remove(file.c_str());
+  const ErrorHandlerScope quiet([](const Error&) { return Value(); });
+  dbf::CloseArea(area);
+  dbf::EraseTable(file);
 }
 
 }  // namespace
