@@ -28,9 +28,10 @@
 // Failures are the table layer's: it reports them to the current error handler (subsystem
 // "DBF"); the exporter reports nothing of its own and catches nothing. When the handler
 // returns, the run goes on: a table that could not be created is not opened (so an
-// existing file that could not be replaced is never written), and without an open table
-// the callbacks are called and the query moves to its end as usual, with nothing written;
-// a value that does not suit its field leaves that field blank.
+// existing file that could not be replaced is never written), one that was created but
+// cannot be opened (its alias in use in another work area) is erased again, and without
+// an open table the callbacks are called and the query moves to its end as usual, with
+// nothing written; a value that does not suit its field leaves that field blank.
 //
 // Not thread-safe: an export stays on its query's thread.
 #pragma once

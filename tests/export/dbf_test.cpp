@@ -335,5 +335,26 @@ TEST_F(DbfExport, AWriteThatFailsLeavesNoFileOfTheTable) {
   }
 }
 
+TEST_F(DbfExport, AnAliasInUseElsewhereLeavesNoEmptyTableBehind) {
+  Sql("CREATE TABLE item (id INT); INSERT INTO item VALUES (1);");
+  const auto q = Open("SELECT id FROM item");
+  const auto first = q->Export(TKestrelExport::kDbf, PathOf("first"));
+  first->Send("_cAlias", {"SAME"});
+  first->Start();
+  ASSERT_TRUE(TakeReports().empty());
+  ASSERT_TRUE(dbf::SelectArea(2));
+  const auto second = q->Export(TKestrelExport::kDbf, PathOf("second"));
+  second->Send("_cAlias", {"same"});
+  q->GoTop();
+  second->Start();
+  EXPECT_EQ(TakeReports(), std::vector<std::string>{"DBF/" + std::to_string(dbf::kDbfAliasInUse)});
+  for (const char* file : {"second.dbf", "second.cpg"}) {
+    EXPECT_FALSE(std::filesystem::exists(PathOf(file))) << file << ": no table of no records passes for the export";
+  }
+  EXPECT_EQ(dbf::RecordCount(dbf::AreaOf("SAME")), 1) << "the first table stays open as it was";
+  EXPECT_EQ(ReadDbf(PathOf("first.dbf")).rows, (std::vector<std::vector<std::string>>{{"i:1"}}));
+  q->End();
+}
+
 }  // namespace
 }  // namespace kestrel::testing

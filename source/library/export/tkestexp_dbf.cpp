@@ -86,12 +86,13 @@ bool WriteRecord(int area, const std::vector<DbfColumn>& columns, const Hash& ro
   return !writeFailed;
 }
 
-// Gives up the table of `area` after a write failed (reported once already): closes it
-// and erases its files without a second report, so neither the records written before
-// the failure nor a memo or code-page file of theirs pass for the export.
+// Gives up the table `file` that the run created, after a failure reported once already:
+// closes it when it is open in `area` (0: it is not) and erases its files without a second
+// report, so neither the records written before the failure nor a memo or code-page file
+// of theirs pass for the export.
 void AbandonTable(int area, const std::string& file) {
   const ErrorHandlerScope quiet([](const Error&) { return Value(); });
-  dbf::CloseArea(area);
+  if (area != 0) dbf::CloseArea(area);
   dbf::EraseTable(file);
 }
 
@@ -120,16 +121,20 @@ Value TKestrelToDbf::Export() {
   specs.reserve(columns.size());
   for (const DbfColumn& column : columns) specs.push_back(column.spec);
   const std::string alias = cAlias.IsText() ? cAlias.AsText() : std::string();
+  const std::string file = run->main->cFileName.AsText();  // a callback may set another
   int area = 0;
-  if (dbf::CreateTable(run->main->cFileName.AsText(), specs, cDriver.AsText()) &&
-      dbf::UseTable(run->main->cFileName.AsText(), alias)) {
-    area = dbf::CurrentArea();
-    leftOpen_ = alias;
-    leftOpenArea_ = area;
+  if (dbf::CreateTable(file, specs, cDriver.AsText())) {
+    if (dbf::UseTable(file, alias)) {
+      area = dbf::CurrentArea();
+      leftOpen_ = alias;
+      leftOpenArea_ = area;
+    } else {  // an alias in use elsewhere: the empty table made for the run is no export
+      AbandonTable(0, file);
+    }
   }
   while (!query.Eof()) {
     if (area != 0 && !WriteRecord(area, columns, query.hRow)) {
-      AbandonTable(area, run->main->cFileName.AsText());
+      AbandonTable(area, file);
       leftOpen_.clear();
       area = 0;
     }
@@ -137,7 +142,7 @@ Value TKestrelToDbf::Export() {
     query.Skip();
   }
   if (area != 0 && !dbf::CommitArea(area)) {  // the table stays open with every record on disk
-    AbandonTable(area, run->main->cFileName.AsText());
+    AbandonTable(area, file);
     leftOpen_.clear();
   }
   if (run->onEnd) run->onEnd(self);
