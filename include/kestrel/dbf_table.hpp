@@ -48,7 +48,8 @@
 //   numeric    a number, right-aligned: with the field's decimals when that keeps every
 //              digit (trailing zeros added), else in its own shortest exact form (plain
 //              digits, or the exponent form that reads back as the same double) when that
-//              fits; a number with an exact text (Number::ExactText) is written from it;
+//              fits; a negative zero as "-0.0" where it fits (readers take "-0" for the
+//              whole number 0); a number with an exact text (Number::ExactText) is written from it;
 //              never rounded or cut: a number that fits no way, an infinity or NaN does
 //              not suit the field;
 //   date       a date of the years 1 to 9999;
@@ -128,6 +129,12 @@ bool SetDefaultDriver(std::string_view driver);
 // work area (kDbfCreate). A failure while writing (kDbfCreate, the system's reason) may
 // leave the files partly written. Changes no work area.
 bool CreateTable(const std::string& fileName, const std::vector<FieldSpec>& fields, std::string_view driver = {});
+
+// Erases the table `fileName` and the files beside it: its ".cpg" file and the memo files
+// of both drivers, for a caller that gives up a table it made. Returns true when none of
+// them is left. Reports kDbfWrite and returns false when the table is open in a work area
+// (erasing nothing) or a file cannot be erased (the system's reason).
+bool EraseTable(const std::string& fileName);
 
 // The current work area (1 to kDbfAreas).
 int CurrentArea();

@@ -15,7 +15,9 @@
 // name of the column's description (lower case), its one-letter type, its width and its
 // decimals, as the description gives them, except that a text column ("C", "T") is given
 // the larger of its width in characters (FieldLen) and its widest value in bytes (element
-// 6), so every stored UTF-8 text fits (a width above 254 makes a memo field). A name of the
+// 6), so every stored UTF-8 text fits (a width above 254 makes a memo field), and a
+// numeric column ("N") the larger of its width and its widest value, so a sign or leading
+// zero that the defined width leaves out (-0.5 in a DECIMAL(1,1)) still fits. A name of the
 // column list that is no column of the result is reported by FieldPos (9012) and makes no
 // field. Every field of a record gets the row buffer's value (`hRow` under "_" and the
 // column's name: unsaved edits included), written by position.
@@ -26,9 +28,10 @@
 // Failures are the table layer's: it reports them to the current error handler (subsystem
 // "DBF"); the exporter reports nothing of its own and catches nothing. When the handler
 // returns, the run goes on: a table that could not be created is not opened (so an
-// existing file that could not be replaced is never written), and without an open table
-// the callbacks are called and the query moves to its end as usual, with nothing written;
-// a value that does not suit its field leaves that field blank.
+// existing file that could not be replaced is never written), one that was created but
+// cannot be opened (its alias in use in another work area) is erased again, and without
+// an open table the callbacks are called and the query moves to its end as usual, with
+// nothing written; a value that does not suit its field leaves that field blank.
 //
 // Not thread-safe: an export stays on its query's thread.
 #pragma once
@@ -56,10 +59,11 @@ class TKestrelToDbf : public TKestrelExport {
   // list, driver `cDriver`), opens it in the current work area under `cAlias` with the
   // default driver, appends and fills one record per row from the current one (bOnRow
   // after each), writes out the last record, calls bOnEnd and leaves the table open. A
-  // record that cannot be written (a full disk, a file size limit: the table layer reports
-  // kDbfWrite once) ends the table: it is closed and its ".dbf" file erased, so the records
-  // before the failure never pass for the whole export; the run goes on (bOnRow, the query
-  // moves to its end) and bOnEnd is called. Without a facade or query, does nothing.
+  // record that cannot be written, its append or a memo's text (a full disk, a file size
+  // limit: the table layer reports kDbfWrite once), ends the table: it is closed and its
+  // files erased (the ".dbf", its ".cpg" and memo file), so the records before the
+  // failure never pass for the whole export; the run goes on (bOnRow, the query moves to
+  // its end) and bOnEnd is called. Without a facade or query, does nothing.
   Value Export() override;
 
   // Do nothing and return nil: the exporter has no file of its own.

@@ -133,6 +133,9 @@ TEST_F(DbfTable, NumbersAreWrittenExactlyOrReported) {
       {"huge double", {"n", "N", 22, 31}, Value(1e300), "1e+300"},
       {"least normal double", {"n", "N", 22, 31}, Value(2.2250738585072014e-308), "2.2250738585072014e-308"},
       {"tenth", {"n", "N", 22, 31}, Value(0.1), "0.1"},
+      {"negative zero", {"n", "N", 22, 31}, Value(-0.0), "-0.0"},
+      {"negative zero with decimals", {"n", "N", 12, 2}, Value(-0.0), "-0.00"},
+      {"negative zero in two bytes", {"n", "N", 2, 0}, Value(-0.0), "-0"},
       {"too wide", {"n", "N", 3, 0}, Value(12345), "", dbf::kDbfDataWidth},
       {"exact text too wide", {"n", "N", 12, 0}, Value(Val("18446744073709551615")), "", dbf::kDbfDataWidth},
       {"infinity", {"n", "N", 22, 31}, Value(inf), "", dbf::kDbfDataWidth},
@@ -283,6 +286,23 @@ TEST_F(DbfTable, FileNamesThatNameNoTableAndReadOnlyFilesAreRefused) {
   std::ofstream(PathOf("junk.dbf")) << "not a table at all, but long enough to hold a header";
   EXPECT_FALSE(dbf::UseTable(PathOf("junk.dbf"), "J"));
   EXPECT_EQ(TakeCodes(), (std::vector<int>{dbf::kDbfOpen, dbf::kDbfOpen}));
+}
+
+TEST_F(DbfTable, ErasingATableTakesTheFilesBesideItAndNeverAnOpenOne) {
+  ASSERT_TRUE(CreateAndUse("gone.dbf", {{"x", "N", 3, 0}, {"m", "M", 10, 0}}, "DBFCDX"));
+  std::ofstream(PathOf("gone.dbt")) << "a memo file of the other driver";
+  std::ofstream(PathOf("gone.txt")) << "no file of the table";
+  EXPECT_FALSE(dbf::EraseTable(PathOf("gone.dbf")));
+  EXPECT_EQ(TakeCodes(), std::vector<int>{dbf::kDbfWrite});
+  EXPECT_TRUE(std::ifstream(PathOf("gone.fpt")).good()) << "an open table keeps every file";
+  ASSERT_TRUE(dbf::CloseArea(1));
+  EXPECT_TRUE(dbf::EraseTable(PathOf("gone.dbf")));
+  for (const char* file : {"gone.dbf", "gone.cpg", "gone.fpt", "gone.dbt"}) {
+    EXPECT_FALSE(std::ifstream(PathOf(file)).good()) << file;
+  }
+  EXPECT_EQ(ReadFile(PathOf("gone.txt")), "no file of the table");
+  EXPECT_TRUE(dbf::EraseTable(PathOf("gone.dbf"))) << "nothing left to erase";
+  EXPECT_EQ(TakeCodes(), std::vector<int>{});
 }
 
 TEST_F(DbfTable, TheRecordCountIsOnDiskAfterEveryAppend) {

@@ -2,10 +2,12 @@
 // under both drivers, the ".dbf" name rule, the alias, the rows from the current one, the
 // callbacks, and a second run.
 #include <cctype>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "../reliability/file_faults.hpp"
 #include "dbf_reader.hpp"
 #include "export_fixture.hpp"
 #include "kestrel/dbf_table.hpp"
@@ -271,6 +273,86 @@ TEST_F(DbfExport, AColumnWhoseNameFitsKeepsItWhenLongerNamesAreCutToTheSame) {
     EXPECT_EQ(read.fields[i].name, cases[i].field) << i;
     EXPECT_EQ(read.rows[0][i], cases[i].value) << cases[i].field << ": never another column's name";
   }
+  q->End();
+}
+
+TEST_F(DbfExport, NumericFieldsHoldTheSignAndLeadingZeroTheirColumnsDefinedWidthLeavesOut) {
+  Sql("CREATE TABLE narrow (a DECIMAL(1,1), b DECIMAL(3,3), c DOUBLE(10,3), d DECIMAL(4,2));"
+      "INSERT INTO narrow VALUES (-0.5, -0.123, -1234567.125, -99.99), (0.5, 0.5, 1, 0);");
+  const auto q = Open("SELECT a, b, c, d FROM narrow ORDER BY a");
+  q->Export(TKestrelExport::kDbf, PathOf("narrow"))->Start();
+  EXPECT_TRUE(TakeReports().empty()) << "every stored value fits its field";
+  const DbfRead read = ReadDbf(PathOf("narrow.dbf"));
+  EXPECT_EQ(read.fields, (std::vector<DbfField>{{"a", 'N', 4, 1}, {"b", 'N', 6, 3}, {"c", 'N', 12, 3}, {"d", 'N', 6, 2}}));
+  EXPECT_EQ(read.rows, (std::vector<std::vector<std::string>>{{"f:-0.5", "f:-0.123", "f:-1234567.125", "f:-99.99"},
+                                                              {"f:0.5", "f:0.5", "f:1.0", "f:0.0"}}));
+  q->End();
+}
+
+TEST_F(DbfExport, AnUnsavedNegativeZeroReadsBackWithItsSign) {
+  Sql("CREATE TABLE zero (d DOUBLE, p DECIMAL(5,2)); INSERT INTO zero VALUES (1, 1);");
+  const auto q = Open("SELECT d, p FROM zero");
+  q->FieldPut("d", -0.0);
+  q->FieldPut("p", -0.0);
+  q->Export(TKestrelExport::kDbf, PathOf("zero"))->Start();
+  EXPECT_TRUE(TakeReports().empty());
+  const DbfRead read = ReadDbf(PathOf("zero.dbf"));
+  ASSERT_EQ(read.rows.size(), 1u);
+  EXPECT_EQ(read.rows[0], (std::vector<std::string>{"f:-0.0", "f:-0.0"}));
+  q->End();
+}
+
+// A write that fails mid-run, of a record or of a memo's text, ends the table: reported
+// once, and none of its files is left to pass for the export.
+TEST_F(DbfExport, AWriteThatFailsLeavesNoFileOfTheTable) {
+  Sql("CREATE TABLE wide (id INT, a CHAR(250), b CHAR(250), c CHAR(250), m TEXT);"
+      "INSERT INTO wide SELECT seq, 'a', 'b', 'c', 'memo' FROM seq_1_to_40;");
+  const struct {
+    const char* name;
+    const char* select;
+    const char* failing;  // the file whose write fails first
+  } cases[] = {{"a record", "SELECT id, a, b, c, m FROM wide", "wide.dbf"},
+               {"a memo", "SELECT id, m FROM wide", "wide.dbt"}};
+  for (const auto& c : cases) {
+    const auto q = Open(c.select);
+    const auto facade = q->Export(TKestrelExport::kDbf, PathOf("wide"));
+    int rows = 0;
+    facade->bOnRow = Closure([&](const Args&) { ++rows; return Value(); });
+    {
+      const FileSizeLimit limit(5000);
+      ASSERT_TRUE(limit.active());
+      facade->Start();
+    }
+    ASSERT_EQ(errors.size(), 1u) << c.name << ": reported once";
+    EXPECT_NE(errors[0].description.find(c.failing), std::string::npos) << errors[0].description;
+    EXPECT_EQ(TakeReports(), std::vector<std::string>{"DBF/" + std::to_string(dbf::kDbfWrite)}) << c.name;
+    EXPECT_EQ(rows, 40) << c.name << ": the run goes on";
+    EXPECT_TRUE(q->Eof()) << c.name;
+    for (const char* file : {"wide.dbf", "wide.dbt", "wide.cpg"}) {
+      EXPECT_FALSE(std::filesystem::exists(PathOf(file))) << c.name << ": " << file;
+    }
+    q->End();
+  }
+}
+
+TEST_F(DbfExport, AnAliasInUseElsewhereLeavesNoEmptyTableBehind) {
+  Sql("CREATE TABLE item (id INT); INSERT INTO item VALUES (1);");
+  const auto q = Open("SELECT id FROM item");
+  const auto first = q->Export(TKestrelExport::kDbf, PathOf("first"));
+  first->Send("_cAlias", {"SAME"});
+  first->Start();
+  ASSERT_TRUE(TakeReports().empty());
+  ASSERT_TRUE(dbf::SelectArea(2));
+  const auto second = q->Export(TKestrelExport::kDbf, PathOf("second"));
+  second->Send("_cAlias", {"same"});
+  q->GoTop();
+  second->Start();
+  EXPECT_EQ(TakeReports(), std::vector<std::string>{"DBF/" + std::to_string(dbf::kDbfAliasInUse)});
+  for (const char* file : {"second.dbf", "second.cpg"}) {
+    EXPECT_FALSE(std::filesystem::exists(PathOf(file))) << file << ": no table of no records passes for the export";
+  }
+  EXPECT_EQ(dbf::RecordCount(dbf::AreaOf("SAME")), 1) << "the first table stays open as it was";
+  EXPECT_EQ(ReadDbf(PathOf("first.dbf")).rows, (std::vector<std::vector<std::string>>{{"i:1"}}));
   q->End();
 }
 

@@ -45,9 +45,14 @@ DbfColumn ColumnField(TKestrelQry& query, std::int64_t position) {
   column.spec.type = description.At(9).AsText();
   column.spec.width = description.At(5).AsNumber().AsInt();
   column.spec.decimals = description.At(8).AsNumber().AsInt();
+  const std::int64_t widest = description.At(kWidestElement).AsNumber().AsInt();
   if (column.spec.type == "C" || column.spec.type == "T") {
     // Widths of texts are characters; a field needs the bytes of its widest UTF-8 value.
-    column.spec.width = std::max(query.FieldLen(Value(position)), description.At(kWidestElement).AsNumber().AsInt());
+    column.spec.width = std::max(query.FieldLen(Value(position)), widest);
+  } else if (column.spec.type == "N") {
+    // A column's defined width may leave out a sign or a leading zero its values carry
+    // (-0.5 in a DECIMAL(1,1), -1234567.125 in a DOUBLE(10,3)): the field holds the widest.
+    column.spec.width = std::max(column.spec.width, widest);
   }
   column.key = "_" + column.spec.name;
   return column;
@@ -63,26 +68,32 @@ std::vector<DbfColumn> FieldList(const detail::ExportRun& run) {
 }
 
 // Appends a record to the table of `area` and writes the current row's values into it.
-// False when the record could not be appended (the table layer reported why); a value
-// that does not suit its field is reported by the layer and the record goes on.
+// False when the record could not be written to the files: the append or a memo's write
+// failed (the table layer reported why, to the handler in force). A value that does not
+// suit its field is reported by the layer and the record goes on.
 bool WriteRecord(int area, const std::vector<DbfColumn>& columns, const Hash& row) {
   if (!dbf::AppendBlank(area)) return false;
-  for (std::size_t i = 0; i < columns.size(); ++i) {
+  bool writeFailed = false;
+  const ErrorHandler outer = CurrentErrorHandler();
+  const ErrorHandlerScope watch([&](const Error& error) {
+    writeFailed = writeFailed || (error.subSystem == "DBF" && error.subCode == dbf::kDbfWrite);
+    return outer(error);
+  });
+  for (std::size_t i = 0; i < columns.size() && !writeFailed; ++i) {
     const Value* value = row.Find(columns[i].key);
     dbf::PutField(area, static_cast<std::int64_t>(i + 1), value ? *value : Value());
   }
-  return true;
+  return !writeFailed;
 }
 
-// Gives up the table of `area` after a write failed (reported once already): closes it
-// without a second report and erases its file, so the records written before the failure
-// never pass for the whole export.
+// Gives up the table `file` that the run created, after a failure reported once already:
+// closes it when it is open in `area` (0: it is not) and erases its files without a second
+// report, so neither the records written before the failure nor a memo or code-page file
+// of theirs pass for the export.
 void AbandonTable(int area, const std::string& file) {
-  {
-    const ErrorHandlerScope quiet([](const Error&) { return Value(); });
-    dbf::CloseArea(area);
-  }
-  std::remove(file.c_str());
+  const ErrorHandlerScope quiet([](const Error&) { return Value(); });
+  if (area != 0) dbf::CloseArea(area);
+  dbf::EraseTable(file);
 }
 
 }  // namespace
@@ -110,16 +121,20 @@ Value TKestrelToDbf::Export() {
   specs.reserve(columns.size());
   for (const DbfColumn& column : columns) specs.push_back(column.spec);
   const std::string alias = cAlias.IsText() ? cAlias.AsText() : std::string();
+  const std::string file = run->main->cFileName.AsText();  // a callback may set another
   int area = 0;
-  if (dbf::CreateTable(run->main->cFileName.AsText(), specs, cDriver.AsText()) &&
-      dbf::UseTable(run->main->cFileName.AsText(), alias)) {
-    area = dbf::CurrentArea();
-    leftOpen_ = alias;
-    leftOpenArea_ = area;
+  if (dbf::CreateTable(file, specs, cDriver.AsText())) {
+    if (dbf::UseTable(file, alias)) {
+      area = dbf::CurrentArea();
+      leftOpen_ = alias;
+      leftOpenArea_ = area;
+    } else {  // an alias in use elsewhere: the empty table made for the run is no export
+      AbandonTable(0, file);
+    }
   }
   while (!query.Eof()) {
     if (area != 0 && !WriteRecord(area, columns, query.hRow)) {
-      AbandonTable(area, run->main->cFileName.AsText());
+      AbandonTable(area, file);
       leftOpen_.clear();
       area = 0;
     }
@@ -127,7 +142,7 @@ Value TKestrelToDbf::Export() {
     query.Skip();
   }
   if (area != 0 && !dbf::CommitArea(area)) {  // the table stays open with every record on disk
-    AbandonTable(area, run->main->cFileName.AsText());
+    AbandonTable(area, file);
     leftOpen_.clear();
   }
   if (run->onEnd) run->onEnd(self);

@@ -82,6 +82,11 @@ bool CreateTable(const std::string& fileName, const std::vector<FieldSpec>& fiel
   return true;
 }
 
+bool EraseTable(const std::string& fileName) {
+  detail::Failure failure;
+  return detail::EraseTableFiles(fileName, OpenFiles(), failure) || Report(failure, "erase \"" + fileName + "\"");
+}
+
 int CurrentArea() { return State().current; }
 
 bool SelectArea(int area) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -151,6 +152,26 @@ bool CreateTableFiles(const std::string& path, const std::vector<FieldLayout>& f
   for (const std::string& name : stale) {
     if (::unlink(name.c_str()) != 0) {
       failure = {kDbfCreate, "cannot erase the old memo file " + Quoted(name) + ": " + Reason(errno)};
+      return false;
+    }
+  }
+  return true;
+}
+
+bool EraseTableFiles(const std::string& path, const std::vector<FileIdentity>& openFiles, Failure& failure) {
+  FileIdentity identity;
+  if (IdentityOf(path, identity) && std::find(openFiles.begin(), openFiles.end(), identity) != openFiles.end()) {
+    failure = {kDbfWrite, "cannot erase " + Quoted(path) + ": the table is open in a work area"};
+    return false;
+  }
+  std::vector<std::string> names = {path, SiblingName(path, ".cpg")};
+  for (const Driver* driver : {FindDriver("DBFNTX"), FindDriver("DBFCDX")}) {
+    names.push_back(SiblingName(path, driver->memoExtension));
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const bool besideItself = i > 0 && names[i] == path;
+    if (!besideItself && ::unlink(names[i].c_str()) != 0 && errno != ENOENT) {
+      failure = {kDbfWrite, "cannot erase " + Quoted(names[i]) + ": " + Reason(errno)};
       return false;
     }
   }

@@ -42,6 +42,11 @@ struct Failure {
 bool CreateTableFiles(const std::string& path, const std::vector<FieldLayout>& fields, const Driver& driver,
                       const std::vector<FileIdentity>& openFiles, Failure& failure);
 
+// Erases the table `path`, its ".cpg" file and its memo files of every driver, unless the
+// table's identity is in `openFiles`. False with `failure` set (kDbfWrite) when it is, or
+// when a file that is there cannot be erased.
+bool EraseTableFiles(const std::string& path, const std::vector<FileIdentity>& openFiles, Failure& failure);
+
 class TableFile {
  public:
   // Opens the table `path` exclusively for reading and writing; nullptr with `failure` set

@@ -13,6 +13,7 @@ namespace {
 
 // Room for the shortest plain digits of any double (those of 5e-324 take 326 bytes).
 constexpr std::size_t kNumberRoom = 400;
+constexpr std::string_view kNegativeZero = "-0.0";
 
 void Blank(char* out, std::size_t width) { std::memset(out, ' ', width); }
 
@@ -65,6 +66,8 @@ Fit EncodeNumber(const FieldLayout& field, const Number& number, char* out) {
     if (!std::isfinite(value)) return Fit::TooWide;
     const auto fixedEnd = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed).ptr;
     plain = std::string_view(digits, static_cast<std::size_t>(fixedEnd - digits));
+    // Readers take digits without a point for a whole number, which has no negative zero.
+    if (plain == "-0") plain = kNegativeZero;
     const auto generalEnd = std::to_chars(general, general + sizeof general, value).ptr;
     shortest = std::string_view(general, static_cast<std::size_t>(generalEnd - general));
   }
