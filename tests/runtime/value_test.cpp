@@ -149,6 +149,21 @@ TEST(Value, AssignTextGivesTheNewBytesWhateverTheLengths) {
   EXPECT_EQ(own.AsText(), "567");
 }
 
+// A value assigned to itself keeps what it holds, a text included.
+TEST(Value, AnAssignmentToItselfKeepsTheValue) {
+  Value text(std::string(30, 't'));
+  const Value& sameText = text;
+  text = sameText;
+  EXPECT_EQ(text.AsText(), std::string(30, 't'));
+  EXPECT_EQ(text.AsSharedText().UseCount(), 1);
+  Value array(Array{Value(1), Value("two")});
+  const Value& sameArray = array;
+  array = sameArray;
+  ASSERT_EQ(array.AsArray().Len(), 2u);
+  EXPECT_EQ(array.AsArray()[2], Value("two"));
+  EXPECT_EQ(array.AsArray().UseCount(), 1);
+}
+
 // Holders share bytes only by copying: equal texts made apart, and empty texts, do not.
 TEST(SharedText, SharesBytesOnlyWithItsCopies) {
   SharedText original(std::string("name"));
