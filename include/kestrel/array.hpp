@@ -16,7 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <memory>
+#include <utility>
 #include <vector>
 
 namespace kestrel {
@@ -40,6 +40,25 @@ class Array {
 
   // A new empty array.
   Array();
+  Array(const Array& other) noexcept : data_(other.data_) {
+    if (data_) ++data_->references;
+  }
+  Array(Array&& other) noexcept : data_(std::exchange(other.data_, nullptr)) {}
+  Array& operator=(const Array& other) noexcept {
+    Data* const data = other.data_;  // taken first: Release clears it when other is this
+    if (data) ++data->references;
+    Release();
+    data_ = data;
+    return *this;
+  }
+  Array& operator=(Array&& other) noexcept {
+    if (this != &other) {
+      Release();
+      data_ = std::exchange(other.data_, nullptr);
+    }
+    return *this;
+  }
+  ~Array() { Release(); }
   // A new array holding `values` in order.
   Array(std::initializer_list<Value> values);
   // A new array of `length` nil elements.
@@ -100,21 +119,29 @@ class Array {
   void Cancel() { data_->filler = nullptr; }
 
   // How many Array values share these elements.
-  long UseCount() const { return data_.use_count(); }
+  long UseCount() const { return data_ ? data_->references : 0; }
 
   // Same shared array.
   friend bool operator==(const Array& a, const Array& b) { return a.data_ == b.data_; }
 
  private:
+  // The shared elements, counted by the Array values that hold them (a plain count, like
+  // the values themselves: not thread-safe).
   struct Data {
+    long references = 1;
     Items items;
     Filler* filler = nullptr;  // a deferred fill of the elements
   };
 
-  explicit Array(std::shared_ptr<Data> data) : data_(std::move(data)) {}
+  explicit Array(Data* data) : data_(data) {}
   void RunFill() const;
+  void Release() noexcept {
+    if (data_ && --data_->references == 0) Destroy(data_);
+    data_ = nullptr;
+  }
+  static void Destroy(Data* data) noexcept;
 
-  std::shared_ptr<Data> data_;
+  Data* data_;
 };
 
 }  // namespace kestrel

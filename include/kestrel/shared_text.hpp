@@ -29,9 +29,10 @@ class SharedText {
   }
   SharedText(SharedText&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
   SharedText& operator=(const SharedText& other) noexcept {
-    if (other.block_) ++other.block_->references;
+    Block* const block = other.block_;  // taken first: Release clears it when other is this
+    if (block) ++block->references;
     Release();
-    block_ = other.block_;
+    block_ = block;
     return *this;
   }
   SharedText& operator=(SharedText&& other) noexcept {

@@ -16,6 +16,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -162,10 +163,19 @@ inline std::string& Value::TextToOverwrite() {
 }
 
 inline void Value::AssignText(std::string_view bytes) {
-  // clear and append copy straight into the storage; assign would first weigh an overlap.
   std::string& target = TextToOverwrite();
-  target.clear();
-  target.append(bytes.data(), bytes.size());
+  const std::size_t size = bytes.size();
+  if (size <= target.size()) {
+    // Storage as long or longer: copy over it and cut it to the new length, without the
+    // checks that growing needs. The bytes may come from this very storage: memmove, and
+    // the cut (which writes the terminator) only once they are copied.
+    if (size > 0) std::memmove(target.data(), bytes.data(), size);
+    target.resize(size);
+  } else {
+    // clear and append copy straight into the storage; assign would first weigh an overlap.
+    target.clear();
+    target.append(bytes.data(), size);
+  }
 }
 
 inline const Handle& Value::AsHandle() const {

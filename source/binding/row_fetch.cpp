@@ -16,8 +16,10 @@ constexpr std::int64_t kMostTableColumns = 4096;
 // Writes the client's first `count` values of a row into `items` as texts ("" for SQL
 // NULL), reusing the storage of the texts of their own there.
 void StoreValues(Array::Items& items, const MYSQL_ROW values, const unsigned long* lengths, std::size_t count) {
+  Value* const slots = items.data();  // held apart: a text's bytes written could alias the vector
   for (std::size_t i = 0; i < count; ++i) {
-    items[i].AssignText(values[i] ? std::string_view(values[i], lengths[i]) : std::string_view());
+    const char* const value = values[i];
+    slots[i].AssignText(value ? std::string_view(value, lengths[i]) : std::string_view());
   }
 }
 

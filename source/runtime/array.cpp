@@ -7,10 +7,12 @@
 
 namespace kestrel {
 
-Array::Array() : data_(std::make_shared<Data>()) {}
-Array::Array(std::initializer_list<Value> values) : data_(std::make_shared<Data>(Data{Items(values)})) {}
-Array Array::OfLength(std::size_t length) { return Array(std::make_shared<Data>(Data{Items(length)})); }
-Array Array::FromItems(Items items) { return Array(std::make_shared<Data>(Data{std::move(items)})); }
+Array::Array() : data_(new Data) {}
+Array::Array(std::initializer_list<Value> values) : data_(new Data{1, Items(values)}) {}
+Array Array::OfLength(std::size_t length) { return Array(new Data{1, Items(length)}); }
+Array Array::FromItems(Items items) { return Array(new Data{1, std::move(items)}); }
+
+void Array::Destroy(Data* data) noexcept { delete data; }
 
 void Array::RunFill() const {
   if (Filler* filler = std::exchange(data_->filler, nullptr)) {

@@ -183,6 +183,40 @@ TEST_F(FieldsTest, NamesAreMatchedWithoutCaseButWithBlanks) {
   EXPECT_EQ(errors.size(), 0u);
 }
 
+// Names are read again and again in column order, so a lookup tries the column after the
+// one found last first, and knows a name value it has seen there by its shared bytes.
+// Whatever the order and whatever happened to the name value, the name decides.
+TEST_F(FieldsTest, ANameValueFindsTheColumnItNamesNow) {
+  auto q = Open("SELECT id, c, n FROM typed WHERE id = 2");
+  Value name("c");
+  const Value copy = name;
+  EXPECT_EQ(q->FieldGet("id"), Value(2));
+  EXPECT_EQ(q->FieldGet(name), Value("abc       "));
+  EXPECT_EQ(q->FieldGet("id"), Value(2));
+  EXPECT_EQ(q->FieldGet(copy), Value("abc       ")) << "a copy shares the bytes that found the column";
+  EXPECT_EQ(q->FieldGet("id"), Value(2));
+  name.Text() = "n";  // the bytes are shared with the copy and the lookup: the write makes new ones
+  EXPECT_EQ(q->FieldPos(name), 3) << "the column tried first is c, but the name is n now";
+  EXPECT_EQ(q->FieldPos(copy), 2);
+  EXPECT_EQ(q->FieldPos("id"), 1);
+  name.Text() = "nosuch";
+  EXPECT_EQ(q->FieldPos(name), 0);
+  EXPECT_EQ(TakeCodes(), (std::vector<int>{9012}));
+}
+
+// A column whose name is blank is never found by name, also not when it is the column a
+// lookup tries first; the column after it still is.
+TEST_F(FieldsTest, ABlankColumnNameIsFoundNeitherFirstNorBySearch) {
+  auto q = Open("SELECT n AS ' ', c FROM typed WHERE id = 2");
+  const std::string blank = q->FieldName(1);
+  ASSERT_TRUE(IsBlank(blank)) << "the server may shorten the blank alias, never fill it";
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(q->FieldPos(blank), 0) << round;
+    EXPECT_EQ(q->FieldPos("c"), 2) << round;
+  }
+  EXPECT_EQ(TakeCodes(), (std::vector<int>{9012, 9012}));
+}
+
 TEST_F(FieldsTest, MetadataGivesNeutralValuesOutOfRange) {
   auto q = Open("SELECT c, n FROM typed");
   EXPECT_EQ(q->FieldName(2), "n");

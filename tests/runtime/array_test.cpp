@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <utility>
 
 #include "kestrel/value.hpp"
 
@@ -88,6 +89,39 @@ TEST(Array, CopiesShareTheElements) {
   outer.Append(inner);
   inner.Append(6);
   EXPECT_EQ(outer[1].AsArray().Len(), 2u);
+}
+
+// The holders of an array are counted through every kind of copy, move and assignment, and
+// the elements go with the last holder (the sanitizer build sees a leak or a double free).
+TEST(Array, CountsItsHoldersThroughCopiesMovesAndAssignments) {
+  Array a = Numbers({1, 2});
+  EXPECT_EQ(a.UseCount(), 1);
+  {
+    Array copy = a;
+    Array assigned;
+    assigned = a;
+    EXPECT_EQ(a.UseCount(), 3);
+    Array moved = std::move(copy);
+    EXPECT_EQ(a.UseCount(), 3) << "a move takes its holder's place";
+    EXPECT_EQ(copy.UseCount(), 0) << "a moved-from array holds nothing";
+    assigned = std::move(moved);
+    EXPECT_EQ(a.UseCount(), 2) << "the elements assigned over are let go of";
+    const Array& self = assigned;
+    assigned = self;
+    EXPECT_EQ(a.UseCount(), 2) << "an assignment to itself changes nothing";
+    EXPECT_EQ(Show(assigned), "1 2 ");
+  }
+  EXPECT_EQ(a.UseCount(), 1);
+
+  Array nested;
+  nested.Append(Numbers({3}));
+  nested.Append(nested[1]);
+  const Value held(nested);
+  EXPECT_EQ(nested.UseCount(), 2);
+  EXPECT_EQ(nested[1].AsArray().UseCount(), 2);
+  nested = Array();
+  EXPECT_EQ(held.AsArray().UseCount(), 1);
+  EXPECT_EQ(Show(held.AsArray()[2].AsArray()), "3 ");
 }
 
 TEST(Array, CloneCopiesTheTopLevelOnly) {

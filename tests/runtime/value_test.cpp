@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "kestrel/object.hpp"
@@ -114,6 +115,67 @@ TEST(Value, TextCopiesShareTheirBytesAndKeepThem) {
   EXPECT_EQ(number, Value("now a text"));
   EXPECT_EQ(Value(""), Value(std::string())) << "the empty text is one text however made";
   EXPECT_EQ(Value("abc"), Value(std::string("ab") + "c")) << "texts compare by their bytes";
+}
+
+// A rewrite of a text of its own gives the new bytes exactly, whatever the old and new
+// lengths, also when the new bytes are a part of the old ones.
+TEST(Value, AssignTextGivesTheNewBytesWhateverTheLengths) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string after;
+  };
+  const std::string longText(40, 'x');
+  const Case cases[] = {
+      {"longer into short storage", "ab", "abcdefghij"},
+      {"longer past the short form", "abc", longText + "yz"},
+      {"shorter", longText, "short"},
+      {"as long", "12345", "abcde"},
+      {"to the empty text", longText, ""},
+      {"from the empty text", "", "now"},
+      {"with NUL bytes", "plain", std::string("a\0b\0", 4)},
+  };
+  for (const Case& c : cases) {
+    Value v(c.before);
+    v.AssignText(c.after);
+    EXPECT_EQ(v.AsText(), c.after) << c.name;
+    EXPECT_EQ(v.AsText().size(), c.after.size()) << c.name;
+  }
+
+  Value own(std::string("0123456789") + longText);
+  own.AssignText(std::string_view(own.AsText()).substr(5, 20));
+  EXPECT_EQ(own.AsText(), "56789" + std::string(15, 'x')) << "a part of its own bytes";
+  own.AssignText(std::string_view(own.AsText()).substr(0, 3));
+  EXPECT_EQ(own.AsText(), "567");
+}
+
+// A value assigned to itself keeps what it holds, a text included.
+TEST(Value, AnAssignmentToItselfKeepsTheValue) {
+  Value text(std::string(30, 't'));
+  const Value& sameText = text;
+  text = sameText;
+  EXPECT_EQ(text.AsText(), std::string(30, 't'));
+  EXPECT_EQ(text.AsSharedText().UseCount(), 1);
+  Value array(Array{Value(1), Value("two")});
+  const Value& sameArray = array;
+  array = sameArray;
+  ASSERT_EQ(array.AsArray().Len(), 2u);
+  EXPECT_EQ(array.AsArray()[2], Value("two"));
+  EXPECT_EQ(array.AsArray().UseCount(), 1);
+}
+
+// Holders share bytes only by copying: equal texts made apart, and empty texts, do not.
+TEST(SharedText, SharesBytesOnlyWithItsCopies) {
+  SharedText original(std::string("name"));
+  SharedText copy = original;
+  const SharedText apart(std::string("name"));
+  EXPECT_TRUE(copy.SharesBytesWith(original));
+  EXPECT_FALSE(apart.SharesBytesWith(original));
+  EXPECT_TRUE(apart == original) << "equal bytes all the same";
+  EXPECT_FALSE(SharedText().SharesBytesWith(SharedText())) << "the empty text holds no bytes to share";
+  copy.Writable() += "s";
+  EXPECT_FALSE(copy.SharesBytesWith(original)) << "a write gives the writer bytes of its own";
+  EXPECT_EQ(original.str(), "name");
 }
 
 TEST(Value, ObjectsCastToTheirClassOnly) {

@@ -39,6 +39,11 @@ std::int64_t QueryState::SearchColumn(std::string_view name) const {
   return 0;
 }
 
+std::int64_t QueryState::SearchNamedColumn(std::string_view name) const {
+  const std::int64_t position = SearchColumn(name);
+  return position != 0 && columns_[static_cast<std::size_t>(position - 1)].blankName ? 0 : position;
+}
+
 Value QueryState::Convert(const ColumnPlan& column, const Value& value) const {
   Value converted;
   ConvertInto(column, value, K_SETPADRIGHT(), converted);
@@ -80,7 +85,6 @@ void QueryState::Plan(const Array& aStructure, const std::vector<result_access::
   const std::size_t count = columns_.size();
   lastOfKey_.resize(count);
   lastFound_ = count;
-  namesFound_.assign(count, SharedText());
   for (std::size_t i = 0; i < count; ++i) {
     lastOfKey_[i] = i;
     for (std::size_t j = i + 1; j < count; ++j) {
@@ -90,6 +94,8 @@ void QueryState::Plan(const Array& aStructure, const std::vector<result_access::
       }
     }
   }
+  names_.assign(count, NameLookup());
+  for (std::size_t i = 0; i < count; ++i) names_[i].findsByName = columns_[i].firstOfName && !columns_[i].blankName;
   row_.slots.assign(count, Hash::npos);
   oldRow_.slots.assign(count, Hash::npos);
   converted_.assign(count, ConvertedField());
@@ -201,17 +207,16 @@ Value QueryState::ConvertedOriginal(std::int64_t position) const {
   return converted;
 }
 
-bool QueryState::HoldsField(std::int64_t position) {
-  return row_.MemberDeferred() ||
-         SlotOf(query_.hRow, row_.slots, static_cast<std::size_t>(position - 1), false) != Hash::npos;
-}
-
-Value QueryState::ConvertedHeld(std::size_t column) {
-  const Value& held = row_.MemberDeferred() ? Converted(lastOfKey_[column], padAtRead_)
-                                            : query_.hRow.ValueAt(SlotOf(query_.hRow, row_.slots, column, false));
-  Value converted;
-  ConvertInto(columns_[column], held, K_SETPADRIGHT(), converted);
-  return converted;
+bool QueryState::HeldFieldConverted(std::int64_t position, Value& out) {
+  const auto column = static_cast<std::size_t>(position - 1);
+  if (row_.MemberDeferred()) {
+    ConvertInto(columns_[column], Converted(lastOfKey_[column], padAtRead_), K_SETPADRIGHT(), out);
+    return true;
+  }
+  const std::size_t slot = SlotOf(query_.hRow, row_.slots, column, false);
+  if (slot == Hash::npos) return false;
+  ConvertInto(columns_[column], query_.hRow.ValueAt(slot), K_SETPADRIGHT(), out);
+  return true;
 }
 
 }  // namespace kestrel::detail

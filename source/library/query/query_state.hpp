@@ -97,23 +97,26 @@ class QueryState {
     return SearchColumn(name);
   }
 
-  // What ColumnPosition gives for the text `name`. A name value that found the column
-  // tried first before (or a copy of it) finds it again without comparing its bytes: the
-  // text found last for each column is kept, and bytes shared with a kept text are the
-  // same bytes, since shared bytes are never changed.
-  std::int64_t ColumnPositionOf(const Value& name) const {
+  // What FieldPos finds for `name`: ColumnPosition of its text, or 0 when `name` is no
+  // text or the column found has a blank name (a blank name could only equal a column
+  // name that is blank too). Reports nothing. A name value that found the column tried
+  // first before (or a copy of it) finds it again without comparing its bytes: the text
+  // found last for each column is kept, and bytes shared with a kept text are the same
+  // bytes, since shared bytes are never changed.
+  std::int64_t NamedColumnPosition(const Value& name) const {
     const SharedText& text = name.AsSharedText();
-    const std::size_t count = columns_.size();
+    const std::size_t count = names_.size();
     const std::size_t next = lastFound_ + 1 < count ? lastFound_ + 1 : 0;
-    if (next < count && columns_[next].firstOfName) {
-      const bool same = namesFound_[next].SharesBytesWith(text);
+    if (next < count && names_[next].findsByName) {
+      NameLookup& lookup = names_[next];
+      const bool same = lookup.found.SharesBytesWith(text);
       if (same || NameIs(columns_[next].name, text.str())) {
-        if (!same) namesFound_[next] = text;
+        if (!same) lookup.found = text;
         lastFound_ = next;
         return static_cast<std::int64_t>(next) + 1;
       }
     }
-    return SearchColumn(text.str());
+    return name.IsText() ? SearchNamedColumn(text.str()) : 0;
   }
 
   // `value` converted for `column` by its type letter, padded while K_SETPADRIGHT() is on
@@ -192,19 +195,21 @@ class QueryState {
     return ConvertedOriginal(position);
   }
 
-  // True when `hRow` holds the key of column `position` (1 to the column count).
-  bool HoldsField(std::int64_t position);
-
-  // FieldGet by name of column `position` (1 to the column count) while HoldsField: what
-  // `hRow` holds under the column's key, converted by the column's type.
-  Value HeldField(std::int64_t position) {
+  // FieldGet by name of column `position` (1 to the column count) while `hRow` still waits
+  // for its fill from the current row and what it will hold under the column's key is this
+  // column's value converted with the current pad setting: that value, which lives until
+  // the next read or move. nullptr otherwise (see HeldFieldConverted).
+  const Value* DeferredField(std::int64_t position) {
     const auto column = static_cast<std::size_t>(position - 1);
-    // What the deferred fill will write under the column's key: the last column of that key.
-    if (row_.MemberDeferred() && lastOfKey_[column] == column && K_SETPADRIGHT() == padAtRead_) {
-      return Converted(column, padAtRead_);
-    }
-    return ConvertedHeld(column);
+    // The deferred fill writes the last column of each key under that key.
+    if (lastOfKey_[column] != column || K_SETPADRIGHT() != padAtRead_ || !row_.MemberDeferred()) return nullptr;
+    return &Converted(column, padAtRead_);
   }
+
+  // FieldGet by name of column `position` (1 to the column count): what `hRow` holds (or
+  // its deferred fill will hold) under the column's key, converted by the column's type,
+  // into `out`; false, leaving `out` as it was, when `hRow` lacks the key.
+  bool HeldFieldConverted(std::int64_t position, Value& out);
 
  private:
   // Fills the fetched array (`aRowOriginal`) with the texts of the current row's bytes.
@@ -251,6 +256,8 @@ class QueryState {
   }
   // ColumnPosition's search of every column, in result order.
   std::int64_t SearchColumn(std::string_view name) const;
+  // NamedColumnPosition's search: SearchColumn, 0 for a column with a blank name.
+  std::int64_t SearchNamedColumn(std::string_view name) const;
 
   // The index of `column`'s key in `buffer`, found again only when the remembered one no
   // longer holds it; the key is added with nil when `buffer` lacks it and `add` is true,
@@ -273,8 +280,6 @@ class QueryState {
   bool HoldsFetchedArray(const Value& value) const { return value.IsArray() && value.AsArray() == fetched_.values; }
   // FetchedField of an `aRowOriginal` that is not the fetched array: its element converted.
   Value ConvertedOriginal(std::int64_t position) const;
-  // HeldField where the converted row value is not what `hRow` holds or gives.
-  Value ConvertedHeld(std::size_t column);
 
   // Writes the current row's converted values into `hash`, in column order.
   void FillBuffer(Hash& hash, std::vector<std::size_t>& slots);
@@ -299,7 +304,12 @@ class QueryState {
   std::vector<ColumnPlan> columns_;
   std::vector<std::size_t> lastOfKey_;    // per column, the last column sharing its key
   mutable std::size_t lastFound_ = 0;     // the column ColumnPosition found last
-  mutable std::vector<SharedText> namesFound_;  // per column, the name ColumnPositionOf found it by
+  // What a lookup by name knows of a column.
+  struct NameLookup {
+    SharedText found;          // the name NamedColumnPosition found it by last
+    bool findsByName = false;  // the column's name is the first of its kind and not blank
+  };
+  mutable std::vector<NameLookup> names_;  // per column
   Buffer row_;                            // hRow
   Buffer oldRow_;                         // hOldRow
   result_access::NullMarkedRow fetched_;  // the row read last; its values are aRowOriginal

@@ -32,7 +32,9 @@ namespace {
 Value FieldByName(TKestrelQry& query, detail::QueryState& state, const Value& name) {
   const std::int64_t position = query.FieldPos(name);
   if (state.Column(position)) {
-    if (state.HoldsField(position)) return state.HeldField(position);
+    if (const Value* deferred = state.DeferredField(position)) return *deferred;
+    Value held;
+    if (state.HeldFieldConverted(position, held)) return held;
   } else if (query.hRow.Has("_" + K_LOWERCASE(name))) {
     return Value();
   }
@@ -65,9 +67,7 @@ Value TKestrelQry::FieldPut(const Value& uField, const Value& uValue) {
 }
 
 std::int64_t TKestrelQry::FieldPos(const Value& cName) {
-  // A blank name finds no column: it could only equal a column name that is blank too.
-  std::int64_t position = cName.IsText() ? state_->ColumnPositionOf(cName) : 0;
-  if (position != 0 && state_->Column(position)->blankName) position = 0;
+  const std::int64_t position = state_->NamedColumnPosition(cName);
   if (position == 0) state_->Report(kErrNoSuchColumn);
   return position;
 }
