@@ -1,9 +1,12 @@
 // Field access: conversion by type letter, NULL, padding, BIT values, writes, names and the
 // column properties.
 #include <string>
+#include <vector>
 
 #include "kestrel/date.hpp"
 #include "kestrel/library_settings.hpp"
+#include "kestrel/number_text.hpp"
+#include "kestrel/sql_values.hpp"
 #include "kestrel/text.hpp"
 #include "query_fixture.hpp"
 
@@ -80,6 +83,22 @@ TEST_F(FieldsTest, BitValuesReadAsTheirBigEndianNumber) {
   EXPECT_EQ(q->FieldGet(1), Value(257));
   EXPECT_EQ(q->FieldGet("b"), Value(257));
   EXPECT_EQ(q->FieldGet("l"), Value(1));
+}
+
+// Past the signed 64-bit range a BIT(64) value keeps every digit, on display and in SQL.
+TEST_F(FieldsTest, AWideBitValueKeepsItsExactDigits) {
+  SettingGuard logical(K_LOGICALVALUE, false);
+  Sql("CREATE TABLE wide (b BIT(64)); INSERT INTO wide VALUES (b'" + std::string(64, '1') + "'), (b'1" +
+      std::string(63, '0') + "'), (b'0" + std::string(63, '1') + "')");
+  auto q = Open("SELECT b FROM wide ORDER BY b");
+  const std::vector<std::string> expected = {"9223372036854775807", "9223372036854775808", "18446744073709551615"};
+  for (const std::string& digits : expected) {
+    SCOPED_TRACE(digits);
+    const Value b = q->FieldGet("b");
+    EXPECT_EQ(AllTrim(Str(b.AsNumber())), digits);
+    EXPECT_EQ(CLIPVALUE2SQL(b, "N"), digits);
+    q->Skip();
+  }
 }
 
 TEST_F(FieldsTest, PaddingFollowsTheSettingAndTheWidestValue) {

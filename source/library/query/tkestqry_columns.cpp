@@ -21,14 +21,15 @@ constexpr std::int64_t kNotFixedDecimals = 31;
 constexpr std::int64_t kVarStringTypeCode = 253;
 constexpr std::int64_t kStringTypeCode = 254;
 
-// The unsigned big-endian number that the raw bytes of a BIT value hold.
+// The unsigned big-endian number that the raw bytes of a BIT value hold; one past the
+// signed 64-bit range keeps its exact digits, as a BIGINT UNSIGNED value does.
 Number BitNumber(std::string_view bytes) {
   std::uint64_t value = 0;
   for (unsigned char byte : bytes) value = (value << 8) | byte;
   if (value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
     return Number::Integer(static_cast<std::int64_t>(value));
   }
-  return Number::Real(static_cast<double>(value), 0);
+  return ServerNumber(std::to_string(value));
 }
 
 // The length of `text` in characters: its code points when it is UTF-8, else its bytes.
