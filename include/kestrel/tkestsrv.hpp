@@ -573,7 +573,8 @@ class TKestrelSrv : public Object {
   bool Update(const Value& cTable = {}, const Value& aFields = {}, const Value& aValues = {},
               const Value& cWhere = {});
 
-  // Update with the keys and values of `hValues` in key order and `cWhere`.
+  // Update with the keys and values of `hValues` in key order and `cWhere`. The unwrapping
+  // holds here too: a hash of one key whose value is {v} sets the column to v; {{v}} adds v.
   bool hUpdate(const Value& cTable = {}, const Value& hValues = {}, const Value& cWhere = {});
 
   // ---- Users and privileges -----------------------------------------------------------
