@@ -26,6 +26,14 @@
 // description at the same position of the query's descriptions as the name's in the
 // column list; its values follow its name. A column narrower than 255 characters is as
 // wide as its name or its width plus 2, at most the spreadsheet's widest, 255.
+// A number column ("N") takes its number format from its picture: "#,##0.00" and the like
+// from the thread's separators. Beware a number column without a picture: it gets the
+// format "0", whole numbers only, so 13.75 shows as 14 (the cell still holds 13.75); give
+// it a picture ("999999.99") to show its decimals.
+//
+// A run takes the query, the column list, the pictures and the callbacks from the facade
+// once, at its start: a callback that changes them on the facade changes the next run,
+// not this one.
 //
 // Callbacks (set on the facade): bOnStart(exporter) after the workbook is added;
 // bOnRow(the query's RecNo, exporter) after the row has joined the block (and after that
@@ -39,10 +47,20 @@
 // columns, a nil value, a logical value or totals without the language's words, a picture
 // of an "N" column that is no text, a clipboard that does not take a block because
 // another thread or program holds it open, an error raised in a callback or by the
-// query's server) ends the run: the workbook is closed unsaved, the application ended when the
-// exporter started it, and 9029 is reported with the Automation layer's last failure as
-// extra text, or, when that is empty (the cause was no Automation call), the error's own
-// description. The recovery's own Automation calls go to the current error handler. The
+// query's server, any C++ exception a callback throws) ends the run: the workbook is
+// closed unsaved, the application ended when the exporter started it, and 9029 is
+// reported, its extra text saying why:
+//   - an Automation failure: its name and the application's reason ("DISP_E_EXCEPTION: a
+//     cell's text is longer than 32767 characters", "DISP_E_EXCEPTION: <file>: No such
+//     file or directory"); a run without an application: the failed start's
+//     ("0x800401F3");
+//   - a library error: its subsystem, code and description, with the name of the column
+//     list that is no column of the result ("TKESTREL/9012 Internal Error column list
+//     name "qty" is no column of the result"); the lookup's 9012 itself is not reported
+//     apart;
+//   - a std::exception thrown by a callback: its what().
+// An exception of any other type passes on to the caller after the recovery, without a
+// report. The recovery's own Automation calls go to the current error handler. The
 // clipboard is never left open by a run.
 //
 // After a run that succeeded the workbook is saved and closed (an attached application

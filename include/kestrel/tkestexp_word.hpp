@@ -25,6 +25,10 @@
 // first row) stay empty. Every character of a value reaches its cell: TAB and line breaks
 // as the document's tab and break, bytes that are not UTF-8 as U+FFFD.
 //
+// A run takes the query, the column list, the pictures and the callbacks from the facade
+// once, at its start: a callback that changes them on the facade changes the next run,
+// not this one.
+//
 // Callbacks (set on the facade): bOnStart(exporter) after the document is added;
 // bOnRow(exporter, the query's RecNo) after the row's cells are filled; bOnEnd(exporter)
 // after the table is formatted, before saving.
@@ -33,12 +37,20 @@
 // creation through the query's server (extra text: the Automation layer's last failure);
 // the exporter is still made, without word processor, and every run fails. Any error of a
 // run (an Automation failure, a table cell that does not exist among them; a name that is
-// no column of the result; an error raised in a callback or by the query's server) ends
-// the run: alerts and screen updating are switched back on, the document is closed
-// unsaved, the word processor ended when the exporter started it, and 9032 is reported
-// with the Automation layer's last failure at the moment of the error as extra text, or,
-// when that is empty (the cause was no Automation call), the error's own description. The
-// recovery's own Automation calls go to the current error handler.
+// no column of the result; an error raised in a callback or by the query's server; any
+// C++ exception a callback throws) ends the run: alerts and screen updating are switched
+// back on, the document is closed unsaved, the word processor ended when the exporter
+// started it, and 9032 is reported, its extra text saying why:
+//   - an Automation failure: its name and the word processor's reason
+//     ("DISP_E_EXCEPTION: <file>: No such file or directory"); a run without a word
+//     processor: the failed start's ("0x800401F3");
+//   - a library error: its subsystem, code and description, with the name of the column
+//     list that is no column of the result ("TKESTREL/9012 Internal Error column list
+//     name "qty" is no column of the result"); the lookup's 9012 itself is not reported
+//     apart;
+//   - a std::exception thrown by a callback: its what().
+// An exception of any other type passes on to the caller after the recovery, without a
+// report. The recovery's own Automation calls go to the current error handler.
 //
 // After a run that succeeded the document is saved and closed (an attached word processor
 // keeps running) or the word processor is ended with it (a started one). A word processor

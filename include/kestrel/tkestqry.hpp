@@ -352,6 +352,12 @@ class TKestrelQry : public Object {
   // Moves to `nRow` first when it is not nil and differs from `nRecNo` (GoTo), then makes a
   // row object of the query's buffers, attaches it as `oRow` and returns the row's owning
   // pointer, which keeps the query alive too.
+  // The row object stays attached until the next Save, GetBlankRow, GetRowObj or End;
+  // moves (Skip, GoTo, ...) do not drop it. While it is attached, Save writes the row
+  // object's buffers: they replace the query's own first, so an edit made on the query
+  // (FieldPut) since GetRowObj is lost, and the row updated is the one the row object was
+  // made from, also after a move. To edit through the query after taking a row object,
+  // drop it first (`oRow.reset()`; the row object itself lives on while its caller holds it).
   std::shared_ptr<TKestrelRow> GetRowObj(const Value& nRow = {});
 
   // The rows from the current one to the last, each an array of `hRow`'s values (as held)

@@ -124,6 +124,7 @@ class TKestrelSrv : public Object {
   std::string cBuild = "22-Sep-10 9:27:25 PM";  // build stamp of the library
   Value hMysql;                       // the connection handle; nil after End and after a failed connection
   bool lReConnect = false;            // reconnect when a statement meets a lost connection
+                                      // (a fresh session: see ReConnect)
   Value Cargo;                        // free slot for the caller
   bool lError = false;                // an error was found by the last check
   Value nFlags;                       // client flags for connecting, as given
@@ -178,6 +179,12 @@ class TKestrelSrv : public Object {
   // not run again; `lError` stays as the check set it. A lost connection met while
   // reconnecting is reported as an ordinary error, once, and starts no further reconnect.
   // An open transaction is lost with the old connection (see Transactions).
+  // The new connection is a fresh session: only the database (`cDBName`) is taken back.
+  // What the caller set on the old one with statements of its own is gone: SET of the SQL
+  // mode, of SET NAMES (the character set is the client library's default again), the time
+  // zone or user variables, temporary tables, table locks, the multi-statement switch. A
+  // caller that relies on such settings sends them again after a reconnect (the automatic
+  // one of `lReConnect` included).
   void ReConnect();
 
   // Ends the server: when `hMysql` is not nil, ends every query listed when End starts
@@ -217,7 +224,8 @@ class TKestrelSrv : public Object {
 
   // Sends "BEGIN" (SqlQuery) and opens the transaction. True when it ran; false after its
   // report (the server's error, 9039 without a connection or while a lost transaction is
-  // still to be ended).
+  // still to be ended). A BEGIN inside an open transaction commits it first (the server's
+  // rule): so does MultiQuery with its default `lTransaction` (see there).
   bool BeginTransaction();
 
   // Commits the transaction with the client library's commit and ends it. True when the
@@ -261,6 +269,11 @@ class TKestrelSrv : public Object {
   // Without a connection 9039 is reported instead of 9025.
   // `aSql` nil, empty or no array: reports 9024 (stored) and returns false; nothing is
   // sent. Trusted SQL: every element runs as written.
+  // Inside a transaction of the caller's own (BeginTransaction), pass `lTransaction` false:
+  // by default the list sends its own BEGIN, which commits the caller's work done so far,
+  // and the list's commit then ends the transaction, so the caller's RollBack undoes
+  // neither. With false the list runs inside the caller's transaction, and a list that
+  // fails rolls back and ends that whole transaction.
   bool MultiQuery(const Value& aSql = {}, const Value& lTransaction = {}, const Value& bOnMultiQry = {});
 
   // Runs the script file `cFile` with MultiQuery in one transaction, with `bOnMultiQry`.
@@ -550,13 +563,18 @@ class TKestrelSrv : public Object {
   //   a one-element array {v}:    `field` = `field` + literal, or for a memo column ("M")
   //                               `field` = CONCAT(`field`, literal)
   //   an array without elements:  `field` = `field` (nothing to add)
+  // Beware the unwrapping with one field: Update(t, {"qty"}, {{5}}) takes {{5}} as the
+  // value list {5} wrapped once more, so it sets `qty` = 5 instead of adding 5. To add to
+  // the only field, wrap the value list itself: Update(t, {"qty"}, {{{5}}}) sends `qty` =
+  // `qty` + 5. With two or more fields {v} always adds.
   // The literal is CLIPVALUE2SQL of the value by the column's letter, a text escaped with
   // the connection first (memo texts keep their blanks). `cWhere` is trusted SQL, placed
   // unchanged when not blank; without it every row is updated. The statement result.
   bool Update(const Value& cTable = {}, const Value& aFields = {}, const Value& aValues = {},
               const Value& cWhere = {});
 
-  // Update with the keys and values of `hValues` in key order and `cWhere`.
+  // Update with the keys and values of `hValues` in key order and `cWhere`. The unwrapping
+  // holds here too: a hash of one key whose value is {v} sets the column to v; {{v}} adds v.
   bool hUpdate(const Value& cTable = {}, const Value& hValues = {}, const Value& cWhere = {});
 
   // ---- Users and privileges -----------------------------------------------------------
@@ -690,7 +708,9 @@ class TKestrelSrv : public Object {
   // name (Send), the flag arrives as a value that no caller shares.
   //
   // Returns false when the dump was completed and after every failure; true when it was
-  // cancelled. Failures, reported through CheckError with the internal code stored:
+  // cancelled (through `lCancel`). Beware the sense: false is no failure in itself, and a
+  // complete dump returns false too; a failure is known by its report (the error handler
+  // or `bOnError` receives it), a complete dump by the phase 3 call. Failures, reported through CheckError with the internal code stored:
   //   9018 no current database (`cDBName` empty);
   //   9038 `cFile` is empty, blank or no text, or holds a NUL byte;
   //   9020 something of that name exists (a file, a folder, a link, even a dangling one)

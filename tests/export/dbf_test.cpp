@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "../reliability/file_faults.hpp"
 #include "dbf_reader.hpp"
 #include "export_fixture.hpp"
+#include "file_faults.hpp"
 #include "kestrel/dbf_table.hpp"
 #include "kestrel/error_codes.hpp"
 #include "kestrel/tkestexp_dbf.hpp"

@@ -531,9 +531,10 @@ TEST_F(ExcelExport, ASaveThatFailsIsAnAutomationFailureAndReplacesNothing) {
   const struct {
     const char* name;
     std::string file;
+    std::string reason;
   } cases[] = {
-      {"missing directory", PathOf("missing/book.xlsx")},
-      {"a name holding NUL", std::string("bo\0ok.xlsx", 10)},
+      {"missing directory", PathOf("missing/book.xlsx"), PathOf("missing/book.xlsx") + ": No such file or directory"},
+      {"a name holding NUL", std::string("bo\0ok.xlsx", 10), "the file name is empty, blank or holds a NUL byte"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -541,7 +542,7 @@ TEST_F(ExcelExport, ASaveThatFailsIsAnAutomationFailureAndReplacesNothing) {
     q->Export(2, c.file)->Start();
     const auto reports = TakeReports();
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0], std::make_pair(kErrSpreadsheetExport, std::string("DISP_E_EXCEPTION")));
+    EXPECT_EQ(reports[0], std::make_pair(kErrSpreadsheetExport, "DISP_E_EXCEPTION: " + c.reason));
     q->End();
   }
   auto q = Open("SELECT n FROM f");

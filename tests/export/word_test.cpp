@@ -245,8 +245,8 @@ TEST_F(WordExport, AnUnknownColumnFailsTheRunWhichClosesTheDocumentUnsavedAndRep
     const auto reports = TakeReports();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].first, kErrWordExport);
-    EXPECT_EQ(reports[0].second, "Internal Error ")
-        << "no Automation failure: the description of the error caught (the unknown name's report)";
+    EXPECT_EQ(reports[0].second, "TKESTREL/9012 Internal Error column list name \"missing\" is no column of the result")
+        << "no Automation failure: the error caught (the unknown name's report) and the name";
     std::vector<std::pair<std::string, Args>> recovery = {
         {"_DisplayAlerts", Args{Value(true)}}, {"_ScreenUpdating", Args{Value(true)}}, {"Close", Args{Value(false)}}};
     if (!attached) recovery.push_back({"Quit", Args{}});
@@ -270,12 +270,16 @@ TEST_F(WordExport, TheReportCarriesTheAutomationFailureThatEndedTheRunNotTheReco
   auto q = Open("SELECT n FROM f");
   const auto facade = q->Export(5, PathOf("missing/report.docx"));
   facade->Start();
-  EXPECT_EQ(TakeReports(), (std::vector<std::pair<int, std::string>>{{kErrWordExport, "DISP_E_EXCEPTION"}}))
+  EXPECT_EQ(TakeReports(),
+            (std::vector<std::pair<int, std::string>>{
+                {kErrWordExport, "DISP_E_EXCEPTION: " + PathOf("missing/report.docx") + ": No such file or directory"}}))
       << "the failed SaveAs, though the recovery's calls succeeded after it";
   q->GoTop();
   facade->cFileName = std::string("re\0port.docx", 12);
   facade->Start();
-  EXPECT_EQ(TakeReports(), (std::vector<std::pair<int, std::string>>{{kErrWordExport, "DISP_E_EXCEPTION"}}))
+  EXPECT_EQ(TakeReports(),
+            (std::vector<std::pair<int, std::string>>{
+                {kErrWordExport, "DISP_E_EXCEPTION: the file name is empty, blank or holds a NUL byte"}}))
       << "a name holding a NUL byte is refused";
   EXPECT_FALSE(std::filesystem::exists("re")) << "nothing written under the name's first part";
   EXPECT_TRUE(running->Documents().empty()) << "each failed run closed its document";
@@ -284,7 +288,7 @@ TEST_F(WordExport, TheReportCarriesTheAutomationFailureThatEndedTheRunNotTheReco
   facade->bOnRow = Closure([](const Args&) { return RaiseError(Error("TEST", 77, "callback broke")); });
   facade->cFileName = path;
   facade->Start();
-  EXPECT_EQ(TakeReports(), (std::vector<std::pair<int, std::string>>{{kErrWordExport, "callback broke"}}));
+  EXPECT_EQ(TakeReports(), (std::vector<std::pair<int, std::string>>{{kErrWordExport, "TEST/77 callback broke"}}));
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 

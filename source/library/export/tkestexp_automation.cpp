@@ -1,6 +1,8 @@
 #include "export/tkestexp_automation.hpp"
 
 #include "automation.hpp"
+#include "kestrel/error_codes.hpp"
+#include "kestrel/text.hpp"
 
 namespace kestrel::detail {
 
@@ -15,6 +17,12 @@ Value Obtain(std::string_view progId, bool attach) {
   return application;
 }
 
+bool IsAutomationFailure(const Error& error) { return error.subSystem == "AUTOMATION"; }
+
+bool IsUnknownColumnReport(const Error& error) {
+  return error.subSystem == "TKESTREL" && error.subCode == kErrNoSuchColumn;
+}
+
 }  // namespace
 
 AutomationApplication AttachOrStart(std::string_view progId) {
@@ -23,9 +31,19 @@ AutomationApplication AttachOrStart(std::string_view progId) {
   return application;
 }
 
-std::string FailureExtra(const Error& error) {
+std::string FailureExtra(const Error& error, const ExportRun& run) {
   const std::string& failure = automation::LastFailure();
-  return failure.empty() ? error.description : failure;
+  if (!failure.empty()) return IsAutomationFailure(error) ? error.description : failure;
+  std::string extra = error.subSystem + "/" + std::to_string(error.subCode) + " " + RTrim(error.description);
+  if (const ExportColumn* unknown = run.UnknownColumn(); unknown && IsUnknownColumnReport(error)) {
+    extra += " " + UnknownColumnText(unknown->name);
+  }
+  return extra;
+}
+
+std::string UnknownColumnText(const Value& name) {
+  if (!name.IsText()) return "a column list name that is no text is no column of the result";
+  return "column list name \"" + name.AsText() + "\" is no column of the result";
 }
 
 Value RunFault(std::string_view operation, const std::string& description) {

@@ -64,8 +64,8 @@ struct SheetColumn {
 // The state of one run; the clipboard is closed when the run leaves it open.
 class ExcelRun {
  public:
-  ExcelRun(TKestrelToExcel& exporter, const std::shared_ptr<TKestrelExport>& main, Value self)
-      : exporter_(exporter), main_(main), query_(main->oQuery), self_(std::move(self)),
+  ExcelRun(TKestrelToExcel& exporter, detail::ExportRun taken, Value self)
+      : exporter_(exporter), run_(std::move(taken)), query_(run_.query), self_(std::move(self)),
         header_(exporter.lAddHeader.AsLogical()), app_(exporter.oExcel) {}
   ~ExcelRun() {
     if (clipboardHeld_) __CLOSECLIPBOARD();
@@ -73,13 +73,17 @@ class ExcelRun {
   ExcelRun(const ExcelRun&) = delete;
   ExcelRun& operator=(const ExcelRun&) = delete;
 
-  // Steps 3 to 18: everything up to the save; errors break out.
+  // What the run took from the facade at its start.
+  const detail::ExportRun& Taken() const { return run_; }
+
+  // Everything up to the save: the workbook, its columns, rows and totals, the callbacks;
+  // errors break out.
   void Write() {
     Put(app_, "DisplayAlerts", false);
     Put(app_, "ScreenUpdating", false);
     workbook_ = Invoke(Invoke(app_, "Workbooks"), "Add");
     sheet_ = Invoke(app_, "ActiveSheet");
-    if (main_->bOnStart) main_->bOnStart(self_);
+    if (run_.onStart) run_.onStart(self_);
     TakeColumns();
     FormatColumns();
     if (header_) HeaderRow();
@@ -89,9 +93,9 @@ class ExcelRun {
     Rows();
     if (exporter_.lMakeTotals) Totals();
     Invoke(Cell(1, 1), "Select");
-    if (main_->bOnEnd) main_->bOnEnd(app_, exporter_.nRow, exporter_.nCol);
+    if (run_.onEnd) run_.onEnd(app_, exporter_.nRow, exporter_.nCol);
     Put(app_, "ScreenUpdating", true);
-    Invoke(workbook_, "SaveAs", {main_->cFileName});
+    Invoke(workbook_, "SaveAs", {run_.main->cFileName});
   }
 
   // After a run that was written: close the workbook or end the application.
@@ -128,15 +132,14 @@ class ExcelRun {
   }
 
   void TakeColumns() {
-    std::optional<detail::ExportRun> run = detail::ExportRun::Begin(exporter_, true);
-    if (!run) return;
-    for (const detail::ExportColumn& column : run->columns) {
-      if (column.position == 0 || !column.name.IsText()) Fault("a name of the column list is no column of the result");
+    run_.TakeColumns(true);
+    for (const detail::ExportColumn& column : run_.columns) {
+      if (column.position == 0 || !column.name.IsText()) Fault(detail::UnknownColumnText(column.name));
       columns_.push_back({"_" + column.name.AsText(), column.name, column.picture, Value(), std::string()});
     }
   }
 
-  // Step 7: the header names and each column's width and formats, by list position. A
+  // The header names and each column's width and formats, by list position. A
   // width is at most the spreadsheet's widest (255), which a column of 253 or 254
   // characters or a longer name would pass.
   void FormatColumns() {
@@ -180,8 +183,8 @@ class ExcelRun {
     ++exporter_.nRow;
   }
 
-  // Step 11: every record from the current one joins the block; a block longer than
-  // 16,000 bytes is pasted.
+  // Every record from the current one joins the block; a block longer than 16,000 bytes
+  // is pasted.
   void Rows() {
     blockRow_ = exporter_.nRow;
     block_.reserve(kBlockLength * 2);
@@ -195,7 +198,7 @@ class ExcelRun {
       block_.append("\r\n");
       ++exporter_.nRow;
       if (block_.size() > kBlockLength) PasteBlock();
-      if (main_->bOnRow) main_->bOnRow(query_->RecNo(), self_);
+      if (run_.onRow) run_.onRow(query_->RecNo(), self_);
       exporter_.nCol = 0;
       query_->Skip();
     }
@@ -239,7 +242,7 @@ class ExcelRun {
     blockRow_ = exporter_.nRow;
   }
 
-  // Step 14: the totals row under the records. Over no records the sum of each "N"
+  // The totals row under the records. Over no records the sum of each "N"
   // column is 0: a formula would take in the header row and the totals cell itself, or
   // a row above the sheet's first.
   void Totals() {
@@ -267,7 +270,7 @@ class ExcelRun {
   }
 
   TKestrelToExcel& exporter_;
-  std::shared_ptr<TKestrelExport> main_;
+  detail::ExportRun run_;
   std::shared_ptr<TKestrelQry> query_;
   Value self_;
   bool header_;
@@ -284,20 +287,12 @@ class ExcelRun {
 }  // namespace
 
 Value TKestrelToExcel::Export() {
-  const std::shared_ptr<TKestrelExport> main = Main();
-  if (!main || !main->oQuery) return Value();
+  std::optional<detail::ExportRun> taken = detail::ExportRun::Take(*this);
+  if (!taken) return Value();
   nRow = 1;
   nCol = 0;
-  ExcelRun run(*this, main, Self());
-  std::string extra;
-  const bool written = Protect([&] { run.Write(); },
-                               [&](const Error& error) { extra = detail::FailureExtra(error); });
-  if (written) {
-    run.Finish();
-    return Value();
-  }
-  run.Recover();
-  Report(kErrSpreadsheetExport, extra);
+  ExcelRun run(*this, std::move(*taken), Self());
+  detail::WriteOrRecover(run, [&](const std::string& extra) { Report(kErrSpreadsheetExport, extra); });
   return Value();
 }
 

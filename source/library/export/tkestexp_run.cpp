@@ -1,5 +1,6 @@
 #include "export/tkestexp_run.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "kestrel/error_codes.hpp"
@@ -10,10 +11,11 @@ namespace kestrel::detail {
 
 namespace {
 
-// Step 2: the facade's names, or every result column in result order (their positions
-// known without a lookup).
-std::vector<ExportColumn> ColumnList(const Value& aColumns, TKestrelQry& query) {
-  std::vector<ExportColumn> columns;
+// The facade's names, or every result column in result order (their positions known
+// without a lookup). The names are in `columns` before the first lookup, so that a lookup
+// that breaks out leaves its name as the first without a position.
+void ColumnList(const Value& aColumns, TKestrelQry& query, std::vector<ExportColumn>& columns) {
+  columns.clear();
   if (aColumns.IsArray() && !aColumns.AsArray().Empty()) {
     columns.reserve(aColumns.AsArray().Len());
     for (const Value& name : aColumns.AsArray()) columns.push_back({name, 0, Value()});
@@ -25,10 +27,9 @@ std::vector<ExportColumn> ColumnList(const Value& aColumns, TKestrelQry& query) 
       columns.push_back({name, ++position, Value()});
     }
   }
-  return columns;
 }
 
-// Step 3: one picture per column, from the facade's array fitted to the column list.
+// One picture per column, from the facade's array fitted to the column list.
 void FitPictures(const Value& aPictures, std::vector<ExportColumn>& columns) {
   if (!aPictures.IsArray()) return;
   Array pictures = aPictures.AsArray();
@@ -38,13 +39,29 @@ void FitPictures(const Value& aPictures, std::vector<ExportColumn>& columns) {
 
 }  // namespace
 
-std::optional<ExportRun> ExportRun::Begin(const TKestrelExport& exporter, bool withPictures) {
+std::optional<ExportRun> ExportRun::Take(const TKestrelExport& exporter) {
   std::shared_ptr<TKestrelExport> main = exporter.Main();
   if (!main || !main->oQuery) return std::nullopt;
-  ExportRun run{main, main->oQuery, {}, main->bOnRow, main->bOnStart, main->bOnEnd};
-  run.columns = ColumnList(main->aColumns, *run.query);
-  if (withPictures) FitPictures(main->aPictures, run.columns);
+  std::shared_ptr<TKestrelQry> query = main->oQuery;
+  return ExportRun{main, std::move(query), main->aColumns, main->aPictures, main->bOnRow, main->bOnStart,
+                   main->bOnEnd, {}};
+}
+
+std::optional<ExportRun> ExportRun::Begin(const TKestrelExport& exporter, bool withPictures) {
+  std::optional<ExportRun> run = Take(exporter);
+  if (run) run->TakeColumns(withPictures);
   return run;
+}
+
+void ExportRun::TakeColumns(bool withPictures) {
+  ColumnList(columnList, *query, columns);
+  if (withPictures) FitPictures(pictures, columns);
+}
+
+const ExportColumn* ExportRun::UnknownColumn() const {
+  const auto unknown = std::find_if(columns.begin(), columns.end(),
+                                    [](const ExportColumn& column) { return column.position == 0; });
+  return unknown == columns.end() ? nullptr : &*unknown;
 }
 
 std::string ExportRun::FormattedValue(const ExportColumn& column) const {

@@ -23,20 +23,35 @@ struct ExportColumn {
   Value picture;              // the column's picture (nil: none; the SQL script takes none)
 };
 
-// What a run reads from the facade (steps 1 to 3 of the common run).
+// What a run reads from the facade: its query, column list, pictures and callbacks, taken
+// once at the start of the run, so that a callback that changes the facade's members does
+// not change the run.
 struct ExportRun {
   std::shared_ptr<TKestrelExport> main;  // the facade, held for the length of the run
   std::shared_ptr<TKestrelQry> query;
-  std::vector<ExportColumn> columns;
+  Value columnList;  // the facade's aColumns as the run took it
+  Value pictures;    // the facade's aPictures as the run took it
   Closure onRow;
   Closure onStart;
   Closure onEnd;
+  std::vector<ExportColumn> columns;  // filled by TakeColumns
 
-  // The run of `exporter`: nullopt when it has no facade or the facade has no query (the
-  // run then does nothing). Each name is looked up once (FieldPos reports 9012 for a name
-  // that is no column). With `withPictures` the facade's pictures are fitted to the column
-  // list (resizing the facade's own array when it is one).
+  // The run of `exporter` with the facade's members taken and no column looked up yet:
+  // nullopt when it has no facade or the facade has no query (the run then does nothing).
+  static std::optional<ExportRun> Take(const TKestrelExport& exporter);
+
+  // Take followed by TakeColumns.
   static std::optional<ExportRun> Begin(const TKestrelExport& exporter, bool withPictures);
+
+  // Fills `columns` from the column list taken, each name looked up once (FieldPos
+  // reports 9012 for a name that is no column). With `withPictures` the pictures taken
+  // are fitted to the column list (resizing the facade's own array when it is one).
+  void TakeColumns(bool withPictures);
+
+  // The first column of the list that was found in no column of the result: the one whose
+  // lookup reported 9012, also when that report broke out of TakeColumns; nullptr when
+  // every name looked up was found.
+  const ExportColumn* UnknownColumn() const;
 
   // The value of `column` in the query's current row buffer, formatted by CLIP2STR with
   // its picture; "" for a name that is no column.

@@ -60,18 +60,22 @@ std::string CellText(const Value& value, const TableColumn& column) {
 // The state of one run.
 class WordRun {
  public:
-  WordRun(TKestrelToWord& exporter, const std::shared_ptr<TKestrelExport>& main, Value self)
-      : exporter_(exporter), main_(main), query_(main->oQuery), self_(std::move(self)),
-        header_(main->lAddHeader.AsLogical()), app_(exporter.oWord) {}
+  WordRun(TKestrelToWord& exporter, detail::ExportRun taken, Value self)
+      : exporter_(exporter), run_(std::move(taken)), query_(run_.query), self_(std::move(self)),
+        header_(run_.main->lAddHeader.AsLogical()), app_(exporter.oWord) {}
 
-  // Steps 3 to 13: everything up to the save; errors break out.
+  // What the run took from the facade at its start.
+  const detail::ExportRun& Taken() const { return run_; }
+
+  // Everything up to the save: the document, its table, header and records, the table
+  // format, the callbacks; errors break out.
   void Write() {
     Put(app_, "Visible", false);
     Put(app_, "DisplayAlerts", false);
     Put(app_, "ScreenUpdating", false);
     added_ = Invoke(Invoke(app_, "Documents"), "Add");
     const Value document = Invoke(app_, "ActiveDocument");
-    if (main_->bOnStart) main_->bOnStart(self_);
+    if (run_.onStart) run_.onStart(self_);
     TakeColumns();
     const Value start = Invoke(document, "Range", {0, 0});
     table_ = Invoke(Invoke(document, "Tables"), "Add",
@@ -85,8 +89,8 @@ class WordRun {
     Invoke(table_, "AutoFormat", {kTableFormat});
     Put(app_, "DisplayAlerts", true);
     Put(app_, "ScreenUpdating", true);
-    if (main_->bOnEnd) main_->bOnEnd(self_);
-    Invoke(document, "SaveAs", {main_->cFileName});
+    if (run_.onEnd) run_.onEnd(self_);
+    Invoke(document, "SaveAs", {run_.main->cFileName});
     document_ = document;
   }
 
@@ -112,13 +116,10 @@ class WordRun {
 
  private:
   void TakeColumns() {
-    std::optional<detail::ExportRun> run = detail::ExportRun::Begin(exporter_, true);
-    if (!run) return;
-    columns_.reserve(run->columns.size());
-    for (const detail::ExportColumn& column : run->columns) {
-      if (column.position == 0 || !column.name.IsText()) {
-        Fault("a name of the column list is no column of the result");
-      }
+    run_.TakeColumns(true);
+    columns_.reserve(run_.columns.size());
+    for (const detail::ExportColumn& column : run_.columns) {
+      if (column.position == 0 || !column.name.IsText()) Fault(detail::UnknownColumnText(column.name));
       const bool floating = IsFloating(*query_, column.position);
       columns_.push_back({column.name, "_" + column.name.AsText(), column.picture, floating});
     }
@@ -128,7 +129,7 @@ class WordRun {
     Invoke(Invoke(Invoke(table_, "Cell", {row, column}), "Range"), "InsertBefore", {text});
   }
 
-  // Step 10: every record from the current one fills its row, cell by cell.
+  // Every record from the current one fills its row, cell by cell.
   void Rows() {
     while (!query_->Eof()) {
       std::int64_t position = 0;
@@ -138,13 +139,13 @@ class WordRun {
         Insert(exporter_.nRow, ++position, Value(CellText(value ? *value : Value(), column)));
       }
       ++exporter_.nRow;
-      if (main_->bOnRow) main_->bOnRow(self_, query_->RecNo());
+      if (run_.onRow) run_.onRow(self_, query_->RecNo());
       query_->Skip();
     }
   }
 
   TKestrelToWord& exporter_;
-  std::shared_ptr<TKestrelExport> main_;
+  detail::ExportRun run_;
   std::shared_ptr<TKestrelQry> query_;
   Value self_;
   bool header_;
@@ -158,19 +159,11 @@ class WordRun {
 }  // namespace
 
 Value TKestrelToWord::Export() {
-  const std::shared_ptr<TKestrelExport> main = Main();
-  if (!main || !main->oQuery) return Value();
+  std::optional<detail::ExportRun> taken = detail::ExportRun::Take(*this);
+  if (!taken) return Value();
   nRow = 1;
-  WordRun run(*this, main, Self());
-  std::string extra;
-  const bool written =
-      Protect([&] { run.Write(); }, [&](const Error& error) { extra = detail::FailureExtra(error); });
-  if (written) {
-    run.Finish();
-    return Value();
-  }
-  run.Recover();
-  Report(kErrWordExport, extra);
+  WordRun run(*this, std::move(*taken), Self());
+  detail::WriteOrRecover(run, [&](const std::string& extra) { Report(kErrWordExport, extra); });
   return Value();
 }
 

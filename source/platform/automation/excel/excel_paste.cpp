@@ -204,7 +204,7 @@ std::string PasteText(Sheet& sheet, std::int64_t row, std::int64_t column, std::
     if (row + r > kMaxRows || column + c > kMaxColumns) {
       failure = "the pasted cells pass the sheet's last row or column";
     } else if (field.size() > kMaxCellCharacters && CharacterCount(field) > kMaxCellCharacters) {
-      failure = "a pasted cell's text is longer than 32767 characters";
+      failure = "a cell's text is longer than 32767 characters";
     }
   });
   if (!failure.empty()) return failure;

@@ -8,6 +8,8 @@
 #include <locale.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <string_view>
 #include <tuple>
@@ -96,6 +98,19 @@ const char* FileText(const std::string& text, std::string& buffer) {
   return buffer.c_str();
 }
 
+// The reason of a failed close: the library's text, followed by the system's reason
+// `systemError` for the failures of the file system (a file that cannot be created, a
+// write cut short by a full disk or a file size limit).
+std::string CloseFailure(lxw_error error, int systemError) {
+  std::string reason = lxw_strerror(error);
+  if (error != LXW_ERROR_CREATING_XLSX_FILE && error != LXW_ERROR_CREATING_TMPFILE &&
+      error != LXW_ERROR_ZIP_FILE_OPERATION) {
+    return reason;
+  }
+  if (!reason.empty() && reason.back() == '.') reason.pop_back();
+  return reason + ": " + std::strerror(systemError);
+}
+
 class WorkbookWriter {
  public:
   WorkbookWriter(const Sheet& sheet, const std::string& path) : sheet_(sheet) {
@@ -118,7 +133,7 @@ class WorkbookWriter {
       if (lxw_error error = WriteRow(static_cast<std::int64_t>(r + 1), rows[r])) return lxw_strerror(error);
     }
     const lxw_error error = workbook_close(std::exchange(workbook_, nullptr));
-    return error == LXW_NO_ERROR ? std::string() : std::string(lxw_strerror(error));
+    return error == LXW_NO_ERROR ? std::string() : CloseFailure(error, errno);
   }
 
  private:
