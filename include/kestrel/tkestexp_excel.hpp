@@ -25,7 +25,9 @@
 // column's width, number format, date format and number width come from the column
 // description at the same position of the query's descriptions as the name's in the
 // column list; its values follow its name. A column narrower than 255 characters is as
-// wide as its name or its width plus 2, at most the spreadsheet's widest, 255.
+// wide as its name or its width plus 2, at most the spreadsheet's widest, 255. The
+// workbook holds UTF-8: texts and names of a connection in another character set (latin1,
+// GBK, ...) are converted from that set as the HTML page's are.
 //
 // Callbacks (set on the facade): bOnStart(exporter) after the workbook is added;
 // bOnRow(the query's RecNo, exporter) after the row has joined the block (and after that
