@@ -2,7 +2,9 @@
 // that declares UTF-8 (the HTML page, the DBF table, the workbook, the document) as the
 // characters the table holds, read back with the readers a user opens them with; bytes of
 // binary columns that are no UTF-8 become U+FFFD in the page.
+#include <algorithm>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -130,6 +132,37 @@ TEST_F(ExportCharsets, AFieldIsAsWideAsItsWidestValueInUtf8) {
   EXPECT_EQ(read.rows, (std::vector<std::vector<std::string>>{{"s:\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"},
                                                               {"s:ab"}}));
   EXPECT_TRUE(TakeCodes().empty());
+}
+
+// Every character set the server has: the page holds what the server itself gives when it
+// converts the texts to that set and back to UTF-8 (a character the set lacks is "?" both
+// ways). The sets a client cannot use (UTF-16, UTF-32) arrive unconverted from columns in
+// those sets.
+TEST_F(ExportCharsets, EverySetComesBackAsTheServerConvertsIt) {
+  Sql("CREATE TABLE sample (w VARCHAR(64) CHARACTER SET utf8mb4);"
+      "INSERT INTO sample VALUES ('A~ \xC3\xA9\xE2\x82\xAC\xC3\xBF\xE2\x84\xA2\xCE\xA9\xC2\x81"
+      "\xE6\x97\xA5\xE6\x9C\xAC\xE4\xB8\xAD\xE6\x96\x87\xED\x95\x9C\xD0\x96\xE3\x81\x8B"
+      "\xEF\xBD\xB6\xC2\xA5\xC2\xA9\xF0\x9F\x98\x80 {}[]@`')");
+  std::vector<std::string> sets;
+  std::istringstream names(
+      Sql("SELECT CHARACTER_SET_NAME FROM information_schema.CHARACTER_SETS WHERE CHARACTER_SET_NAME <> 'binary'"
+          " ORDER BY 1"));
+  for (std::string name; std::getline(names, name);) sets.push_back(name);
+  ASSERT_GT(sets.size(), 30u);
+  const std::vector<std::string> wide = {"ucs2", "utf16", "utf16le", "utf32"};
+  for (const std::string& set : sets) {
+    SCOPED_TRACE(set);
+    const std::string expected = Sql("SELECT CONVERT(CONVERT(w USING " + set + ") USING utf8mb4) FROM sample");
+    const bool isWide = std::find(wide.begin(), wide.end(), set) != wide.end();
+    ASSERT_TRUE(srv->SqlQuery(isWide ? "SET character_set_results = NULL" : "SET NAMES " + set));
+    auto q = Open(isWide ? ("SELECT CONVERT(w USING " + set + ") AS w FROM sample").c_str() : "SELECT w FROM sample");
+    const std::string path = PathOf("sample.html");
+    q->Export(TKestrelExport::kHtml, path)->Start();
+    q->End();
+    ASSERT_TRUE(srv->SqlQuery("SET NAMES utf8mb4"));
+    EXPECT_EQ(ReadHtmlTable(path), (Table{{"w"}, {expected}}));
+    EXPECT_TRUE(TakeCodes().empty());
+  }
 }
 
 // Valid UTF-8 of a binary column stays; every other byte becomes U+FFFD, whatever the
