@@ -3,7 +3,9 @@
 // Properties: a logical value gives ".T." or ".F."; without a picture a text comes back
 // unchanged, a number as NumberText and a date as DateToText; through a template a text
 // gives one character a template character and a number one a template character, plus
-// " CR" or " DB".
+// " CR" or " DB"; through a template of digit positions, commas and a point a negative
+// number's sign stands right before its first digit.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -49,6 +51,15 @@ void CheckNumber(const Number& n, const PictureParts& parts, const std::string& 
   }
   Check(shown.size() == length, "a number through a template is as long as the template", shown,
         std::string(parts.mask));
+  // In a template of digit positions, thousands commas and one point, a negative number's
+  // sign stands right before its first digit (or its point), never apart from them.
+  const bool plainTemplate = parts.functions.empty() && parts.mask.find_first_not_of("9,.") == std::string_view::npos &&
+                             std::count(parts.mask.begin(), parts.mask.end(), '.') <= 1;
+  const std::size_t sign = shown.find('-');
+  if (plainTemplate && n < Number() && sign != std::string::npos) {
+    Check(sign + 1 < shown.size() && (IsDigit(shown[sign + 1]) || shown[sign + 1] == '.'),
+          "a negative number's sign stands right before its first digit", shown, std::string(parts.mask));
+  }
 }
 
 }  // namespace

@@ -54,6 +54,12 @@ std::string DateToText(Date d, std::string_view format);
 // is set, so writing many dates costs no reading of it.
 void AppendDateText(std::string& out, Date d);
 
+// Appends `d` in the date format with every year run showing four digits, whatever
+// Century() says ("02/29/1924" under "mm/dd/yy"; the empty date "  /  /    "): the text of
+// a date written into a file, where a two-digit year would lose its century. The order of
+// the fields and the separators are the format's.
+void AppendFileDateText(std::string& out, Date d);
+
 // The date of `text` read under the date format and the epoch: the fields are read in the
 // format's order, each from the next run of digits after any non-digit bytes (so "1/2/99"
 // reads like "01/02/99"); a day or month takes at most two digits, a year at most four

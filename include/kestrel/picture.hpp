@@ -22,8 +22,10 @@
 // taking one of them; when it does not fit, every digit, point and comma position shows "*".
 // A leading blank at a "$" or "*" position shows that character. A "," shows as a comma
 // after a digit; elsewhere it shows the character before it when that is "$" or "*", else a
-// blank. Every other template character is copied as it stands. The result is as long as the
-// template (plus " CR" or " DB").
+// blank; right after the minus sign it takes the sign, whose own place then shows a blank (or
+// its "$" or "*"), so the sign always stands right before the first digit (-259.17 through
+// "999,999.99" is "   -259.17"). Every other template character is copied as it stands. The
+// result is as long as the template (plus " CR" or " DB").
 //
 // Texts with a template. Each template character gives one result character: "A", "N",
 // "X", "9", "#", "L" and "Y" take the value's next character, "!" takes it upper-cased; once
@@ -51,8 +53,14 @@ namespace kestrel {
 // texts unchanged). Reads the date format and century settings for dates. Never fails.
 std::string Transform(const Value& value, std::string_view picture);
 
+// How many digits a date's year shows: as the century setting says, or always four (the
+// text of a date written into a file, which must not lose its century).
+enum class YearDigits { Setting, Four };
+
 // Appends Transform(value, picture) to `out`; with an empty picture a number, date or text
-// goes into `out` without a text of its own in between.
-void AppendTransform(std::string& out, const Value& value, std::string_view picture);
+// goes into `out` without a text of its own in between. With YearDigits::Four a date's year
+// shows four digits whatever Century() says (AppendFileDateText; "dd/mm/yyyy" under "@E").
+void AppendTransform(std::string& out, const Value& value, std::string_view picture,
+                     YearDigits years = YearDigits::Setting);
 
 }  // namespace kestrel

@@ -30,6 +30,7 @@
 #include <string>
 
 #include "kestrel/date.hpp"
+#include "kestrel/picture.hpp"
 #include "kestrel/value.hpp"
 
 namespace kestrel {
@@ -75,7 +76,9 @@ Date SQLDATE2CLIP(const Value& cDate = {});
 std::string CLIP2STR(const Value& uValue = {}, const Value& cPicture = {});
 
 // Appends CLIP2STR(uValue, cPicture) to `out`, without a text of its own in between for a
-// number, date or text shown without a picture.
-void AppendCLIP2STR(std::string& out, const Value& uValue, const Value& cPicture = {});
+// number, date or text shown without a picture. With YearDigits::Four a date's year shows
+// four digits whatever the century setting says (the exporters' text of a date in a file).
+void AppendCLIP2STR(std::string& out, const Value& uValue, const Value& cPicture = {},
+                    YearDigits years = YearDigits::Setting);
 
 }  // namespace kestrel

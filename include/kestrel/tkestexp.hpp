@@ -175,7 +175,9 @@ bool AssignMember(std::weak_ptr<TKestrelExport>& member, const Value& value);
 //
 // One line per row: the values, each between `cTextQualifer`s, joined by
 // `cFieldDelimiter` and ended by `cRowDelimiter`. A value is the query's FieldGet(name)
-// formatted by CLIP2STR with its picture; the bytes go out as they are, except that an
+// formatted by CLIP2STR with its picture, except that a date's year always shows four
+// digits (in the date format's order and separators: "02/29/1924" under "mm/dd/yy"),
+// whatever the century setting says; the bytes go out as they are, except that an
 // occurrence of the qualifier inside a value (or name) is written twice, so a reader that
 // knows the qualifier gets the value back (a value holding the delimiter or a line break
 // needs a qualifier for that). With `lAddHeader` (the exporter's own, false at creation)
@@ -218,9 +220,13 @@ class TKestrelToText : public TKestrelExport {
 // own, true at creation) "<tr>", one "<td>name</td>" line per name and "</tr>"; per row
 // "<tr>", then the row's cells "<td>value</td>" one after the other on one line, then
 // "</tr>"; at the end `cFooter`. A value is FieldGet(name) formatted by CLIP2STR with its
-// picture. Values and names are escaped for HTML (& < > " as entities); `cHeader` and
-// `cFooter` are markup written as they are. The page declares UTF-8; the bytes of the
-// values go out unchanged otherwise.
+// picture, a date's year in four digits as in the delimited text. Values and names are escaped for HTML (& < > " as entities); `cHeader` and
+// `cFooter` are markup written as they are. The page declares UTF-8 and holds it: the texts
+// of a connection in another character set (latin1, GBK, ...), names included, are
+// converted from that set as the server itself converts them, and bytes of binary columns
+// (or any text) that are not valid UTF-8 become U+FFFD, one per byte. Learning a set's
+// conversion takes the server one or two statements, once per process; every run asks the
+// server for the results character set (SELECT @@character_set_results).
 //
 // Callbacks: bOnStart(exporter) after the file is opened; bOnRow(exporter, row counter from
 // 1, "</tr>") after a row's cells are written, before its "</tr>"; bOnEnd(exporter) after

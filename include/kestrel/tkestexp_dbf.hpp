@@ -20,7 +20,11 @@
 // zero that the defined width leaves out (-0.5 in a DECIMAL(1,1)) still fits. A name of the
 // column list that is no column of the result is reported by FieldPos (9012) and makes no
 // field. Every field of a record gets the row buffer's value (`hRow` under "_" and the
-// column's name: unsaved edits included), written by position.
+// column's name: unsaved edits included), written by position. The table's code page is
+// UTF-8 (its ".cpg" and language byte say so): the texts of a connection in another
+// character set (latin1, GBK, ...) are converted from that set as the server itself
+// converts them, and such a text field is as wide as the bytes of its widest converted
+// value among the result's rows; bytes of binary columns are stored as they are.
 //
 // Callbacks: bOnStart(exporter) before the table is created; bOnRow(exporter, the query's
 // RecNo) after each record's fields are written; bOnEnd(exporter) after the rows.

@@ -25,7 +25,9 @@
 // column's width, number format, date format and number width come from the column
 // description at the same position of the query's descriptions as the name's in the
 // column list; its values follow its name. A column narrower than 255 characters is as
-// wide as its name or its width plus 2, at most the spreadsheet's widest, 255.
+// wide as its name or its width plus 2, at most the spreadsheet's widest, 255. The
+// workbook holds UTF-8: texts and names of a connection in another character set (latin1,
+// GBK, ...) are converted from that set as the HTML page's are.
 // A number column ("N") takes its number format from its picture: "#,##0.00" and the like
 // from the thread's separators. Beware a number column without a picture: it gets the
 // format "0", whole numbers only, so 13.75 shows as 14 (the cell still holds 13.75); give

@@ -19,11 +19,14 @@
 // `lAddHeader` is true (New sets it true) and empty otherwise; each record fills the next
 // row from row 2 on, column i holding the value of the i-th name from the query's row
 // buffer `hRow`, as CLIP2STR makes it with the i-th picture (".T." and ".F." for logical
-// values, numbers and dates through the picture, texts unchanged; a FLOAT or DOUBLE column
+// values, numbers and dates through the picture, a date's year always in four digits
+// whatever the century setting says, texts unchanged; a FLOAT or DOUBLE column
 // without a picture, and a number that its picture cannot hold, in the shortest form that
 // reads back as the same number). Rows that no record reaches (the run started after the
 // first row) stay empty. Every character of a value reaches its cell: TAB and line breaks
-// as the document's tab and break, bytes that are not UTF-8 as U+FFFD.
+// as the document's tab and break, bytes that are not UTF-8 as U+FFFD. Texts and names of
+// a connection in another character set (latin1, GBK, ...) are converted to UTF-8 from that
+// set first, as the HTML page's are.
 //
 // A run takes the query, the column list, the pictures and the callbacks from the facade
 // once, at its start: a callback that changes them on the facade changes the next run,

@@ -21,7 +21,7 @@ bool IsUtf8Name(const char* name) {
 }
 
 ColumnCharset CharsetOf(unsigned maxBytes, const char* name) {
-  return maxBytes == 0 ? ColumnCharset() : ColumnCharset{maxBytes, IsUtf8Name(name), false};
+  return maxBytes == 0 ? ColumnCharset() : ColumnCharset{maxBytes, IsUtf8Name(name), false, name ? name : ""};
 }
 
 #if KESTREL_EMBEDDED_SERVER

@@ -54,7 +54,8 @@ struct DateLayout {
   bool usesMonthOrDay = false;
 };
 
-DateLayout LayoutOf(std::string_view format) {
+// The layout of `format`; with `fourDigitYears` every year run shows four digits.
+DateLayout LayoutOf(std::string_view format, bool fourDigitYears = false) {
   DateLayout layout;
   for (std::size_t i = 0; i < format.size();) {
     const std::size_t run = RunLength(format, i);
@@ -63,7 +64,7 @@ DateLayout LayoutOf(std::string_view format) {
       continue;
     }
     const char letter = LowerChar(format[i]);
-    const int digits = ShownDigits(letter, run);
+    const int digits = fourDigitYears && letter == 'y' ? 4 : ShownDigits(letter, run);
     layout.fields.push_back({layout.blank.size(), letter, digits});
     layout.blank.append(static_cast<std::size_t>(digits), ' ');
     (letter == 'y' ? layout.usesYear : layout.usesMonthOrDay) = true;
@@ -90,12 +91,14 @@ void AppendRendered(std::string& out, Date d, const DateLayout& layout) {
 
 struct DateSettings {
   std::string format;
-  DateLayout layout;  // of `format`
+  DateLayout layout;      // of `format`
+  DateLayout fileLayout;  // of `format` with four-digit years
   int epoch = 1900;
 
   DateSettings() { SetFormat("mm/dd/yy"); }
   void SetFormat(std::string text) {
     layout = LayoutOf(text);
+    fileLayout = LayoutOf(text, true);
     format = std::move(text);
   }
 };
@@ -188,6 +191,8 @@ std::string DateToText(Date d, std::string_view format) {
 }
 
 void AppendDateText(std::string& out, Date d) { AppendRendered(out, d, Settings().layout); }
+
+void AppendFileDateText(std::string& out, Date d) { AppendRendered(out, d, Settings().fileLayout); }
 
 Date TextToDate(std::string_view text) {
   const std::string& format = Settings().format;

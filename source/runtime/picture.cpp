@@ -66,7 +66,9 @@ NumericLayout LayoutOf(std::string_view mask) {
   return layout;
 }
 
-// The number laid over the template's positions.
+// The number laid over the template's positions. A thousands separator's place before the
+// first digit shows a blank (or the fill character before it); when the sign stands right
+// before such a place, the sign moves onto it, so that it stays next to the first digit.
 std::string ApplyNumericMask(const Number& n, std::string_view mask, bool european) {
   const NumericLayout layout = LayoutOf(mask);
   const int width = layout.integerPositions + (layout.decimals > 0 ? 1 + layout.decimals : 0);
@@ -76,10 +78,20 @@ std::string ApplyNumericMask(const Number& n, std::string_view mask, bool europe
   out.reserve(mask.size());
   std::size_t next = 0;
   bool pointSeen = false;
+  std::size_t signAt = std::string::npos;  // where the sign stands in `out`
+  char signPlaceBlank = ' ';               // what its place shows once the sign moves on
   for (char c : mask) {
     if (IsDigitPosition(c)) {
       const char d = digits[next++];
+      if (d == '-') {
+        signAt = out.size();
+        signPlaceBlank = IsFill(c) ? c : ' ';
+      }
       out += d == ' ' && IsFill(c) ? c : d;
+    } else if (c == ',' && signAt != std::string::npos && signAt + 1 == out.size()) {
+      out[signAt] = signPlaceBlank;
+      signAt = out.size();
+      out += '-';
     } else if (c == '.' && !pointSeen) {
       pointSeen = true;
       const char point = layout.decimals > 0 ? digits[next++] : (overflow ? '*' : '.');
@@ -149,9 +161,15 @@ std::string TransformText(const std::string& value, const Picture& p) {
   return out;
 }
 
-std::string TransformDate(Date d, const Picture& p) {
-  if (!p.european) return DateToText(d);
-  return DateToText(d, Century() ? "dd/mm/yyyy" : "dd/mm/yy");
+void AppendTransformedDate(std::string& out, Date d, const Picture& p, YearDigits years) {
+  const bool fourDigits = years == YearDigits::Four;
+  if (p.european) {
+    out.append(DateToText(d, fourDigits || Century() ? "dd/mm/yyyy" : "dd/mm/yy"));
+  } else if (fourDigits) {
+    AppendFileDateText(out, d);
+  } else {
+    AppendDateText(out, d);
+  }
 }
 
 std::string TransformLogical(bool value, const Picture& p) {
@@ -165,19 +183,26 @@ std::string Transform(const Value& value, std::string_view picture) {
   switch (value.kind()) {
     case Kind::Number: return TransformNumber(value.AsNumber(), p);
     case Kind::Text: return TransformText(value.AsText(), p);
-    case Kind::Date: return TransformDate(value.AsDate(), p);
+    case Kind::Date: {
+      std::string text;
+      AppendTransformedDate(text, value.AsDate(), p, YearDigits::Setting);
+      return text;
+    }
     case Kind::Logical: return TransformLogical(value.AsLogical(), p);
     default: return "";
   }
 }
 
-void AppendTransform(std::string& out, const Value& value, std::string_view picture) {
+void AppendTransform(std::string& out, const Value& value, std::string_view picture, YearDigits years) {
+  if (value.IsDate()) {
+    AppendTransformedDate(out, value.AsDate(), ParsePicture(picture), years);
+    return;
+  }
   if (picture.empty()) {
     // The default texts, written straight into `out`.
     switch (value.kind()) {
       case Kind::Number: AppendStr(out, value.AsNumber()); return;
       case Kind::Text: out.append(value.AsText()); return;
-      case Kind::Date: AppendDateText(out, value.AsDate()); return;
       default: break;
     }
   }

@@ -47,26 +47,26 @@ TEST_F(TextExport, WritesTheRowsInTheFormatTheOptionsGive) {
   };
   const std::vector<Case> cases = {
       {"defaults", {},
-       "1;Box;12.50;02/19/11\r\n2;Cup;0.99;  /  /  \r\n3;Pen;100.00;12/31/99\r\n4;;-3.10;01/01/00\r\n"
-       "5;Ink;7.00;06/15/20\r\n"},
+       "1;Box;12.50;02/19/2011\r\n2;Cup;0.99;  /  /    \r\n3;Pen;100.00;12/31/1999\r\n4;;-3.10;01/01/2000\r\n"
+       "5;Ink;7.00;06/15/2020\r\n"},
       {"qualifier and delimiter",
        [](TKestrelExport& e) {
          e.Send("_cTextQualifer", {"\""});
          e.Send("_cFieldDelimiter", {", "});
          e.Send("_cRowDelimiter", {"\n"});
        },
-       "\"1\", \"Box\", \"12.50\", \"02/19/11\"\n\"2\", \"Cup\", \"0.99\", \"  /  /  \"\n"
-       "\"3\", \"Pen\", \"100.00\", \"12/31/99\"\n\"4\", \"\", \"-3.10\", \"01/01/00\"\n"
-       "\"5\", \"Ink\", \"7.00\", \"06/15/20\"\n"},
+       "\"1\", \"Box\", \"12.50\", \"02/19/2011\"\n\"2\", \"Cup\", \"0.99\", \"  /  /    \"\n"
+       "\"3\", \"Pen\", \"100.00\", \"12/31/1999\"\n\"4\", \"\", \"-3.10\", \"01/01/2000\"\n"
+       "\"5\", \"Ink\", \"7.00\", \"06/15/2020\"\n"},
       {"no delimiter", [](TKestrelExport& e) { e.Send("_cFieldDelimiter", {""}); },
-       "1Box12.5002/19/11\r\n2Cup0.99  /  /  \r\n3Pen100.0012/31/99\r\n4-3.1001/01/00\r\n5Ink7.0006/15/20\r\n"},
+       "1Box12.5002/19/2011\r\n2Cup0.99  /  /    \r\n3Pen100.0012/31/1999\r\n4-3.1001/01/2000\r\n5Ink7.0006/15/2020\r\n"},
       {"header widths of the named columns",
        [](TKestrelExport& e) {
          e.oExport->lAddHeader = true;
          e.aColumns = Array{Value("id"), Value("price"), Value("born"), Value("nosuch")};
        },
-       "id         ;price   ;born      ;nosuch\r\n1;12.50;02/19/11;\r\n2;0.99;  /  /  ;\r\n3;100.00;12/31/99;\r\n"
-       "4;-3.10;01/01/00;\r\n5;7.00;06/15/20;\r\n"},
+       "id         ;price   ;born      ;nosuch\r\n1;12.50;02/19/2011;\r\n2;0.99;  /  /    ;\r\n3;100.00;12/31/1999;\r\n"
+       "4;-3.10;01/01/2000;\r\n5;7.00;06/15/2020;\r\n"},
       {"header qualified", [](TKestrelExport& e) {
          e.oExport->lAddHeader = true;
          e.Send("_cTextQualifer", {"'"});
@@ -86,7 +86,7 @@ TEST_F(TextExport, HeaderNamesAreFittedToTheWidthInCharacters) {
   // INT has width 11 and DATE width 10; the names are counted in UTF-8 characters.
   q = Open("SELECT id AS `größe_wert`, born AS `ñññññññññññ`, id AS `description_long` FROM item WHERE id = 1");
   Export([](TKestrelExport& e) { e.oExport->lAddHeader = true; });
-  EXPECT_EQ(ReadFile(path), "größe_wert ;ññññññññññ;description\r\n1;02/19/11;1\r\n");
+  EXPECT_EQ(ReadFile(path), "größe_wert ;ññññññññññ;description\r\n1;02/19/2011;1\r\n");
 }
 
 TEST_F(TextExport, PaddedValuesAndTheHeaderCountCharacters) {
@@ -241,18 +241,18 @@ TEST_F(TextExportValues, NumbersAndDatesKeepEveryDigitWithOrWithoutPictures) {
   const auto plain = q->Export(1, path);
   plain->Start();
   EXPECT_EQ(ReadFile(path),
-            "1;123456789012345678901234567890.0123456789;18446744073709551615;-0.05;02/29/24\r\n"
-            "2;-0.0000000001;9007199254740993;999999.99;  /  /  \r\n"
-            "3;0.0000000000;0;0.00;01/01/01\r\n");
+            "1;123456789012345678901234567890.0123456789;18446744073709551615;-0.05;02/29/2024\r\n"
+            "2;-0.0000000001;9007199254740993;999999.99;  /  /    \r\n"
+            "3;0.0000000000;0;0.00;01/01/0001\r\n");
   q->GoTop();
   const auto pictured = q->Export(1, path, {}, Array{Value("@Z 99"), Value(), Value(), Value("@E 9,999,999.9"),
                                                       Value("@E")});
   pictured->Send("_cTextQualifer", {"|"});
   pictured->Start();
   EXPECT_EQ(ReadFile(path),
-            "| 1|;|123456789012345678901234567890.0123456789|;|18446744073709551615|;|       -0,1|;|29/02/24|\r\n"
-            "| 2|;|-0.0000000001|;|9007199254740993|;|1.000.000,0|;|  /  /  |\r\n"
-            "| 3|;|0.0000000000|;|0|;|        0,0|;|01/01/01|\r\n");
+            "| 1|;|123456789012345678901234567890.0123456789|;|18446744073709551615|;|       -0,1|;|29/02/2024|\r\n"
+            "| 2|;|-0.0000000001|;|9007199254740993|;|1.000.000,0|;|  /  /    |\r\n"
+            "| 3|;|0.0000000000|;|0|;|        0,0|;|01/01/0001|\r\n");
   EXPECT_TRUE(TakeCodes().empty());
   q->End();
 }

@@ -106,9 +106,9 @@ TEST_F(WordExport, OneTableHoldsTheHeaderAndEveryColumnTypesTextStyledAsFormat36
   EXPECT_TRUE(tables[0].styleBoldsFirstRow);
   const Table expected = {
       {"id", "price", "name", "born", "ok", "note", "stamp", "moment", "real_value", "place"},
-      {"1", "1234.50", "bolt", "02/29/24", ".T.", "long text", "2024-01-02 03:04:05", "2024-05-06 07:08:09", "0.1", ""},
-      {"2", "-0.25", "nut", "12/31/99", ".F.", "x", "", "", "2.2250738585072014e-308", ""},
-      {"3", "         0", "", "  /  /  ", ".F.", "", "", "", "1e+300", ""},  // NULL: the empty number, as CLIP2STR shows it
+      {"1", "1234.50", "bolt", "02/29/2024", ".T.", "long text", "2024-01-02 03:04:05", "2024-05-06 07:08:09", "0.1", ""},
+      {"2", "-0.25", "nut", "12/31/1999", ".F.", "x", "", "", "2.2250738585072014e-308", ""},
+      {"3", "         0", "", "  /  /    ", ".F.", "", "", "", "1e+300", ""},  // NULL: the empty number, as CLIP2STR shows it
   };
   EXPECT_EQ(tables[0].rows, expected);
 }
@@ -122,8 +122,8 @@ TEST_F(WordExport, PicturesFormatTheValuesOfTheNamedColumnsInListOrder) {
   ASSERT_EQ(TakeCodes(), std::vector<int>());
   EXPECT_EQ(OnlyTable(path), (Table{
                                  {"born", "price", "PRICE"},
-                                 {"29/02/24", "  1,234.50", "1234.50"},
-                                 {"31/12/99", "      7.00", " 7.0"},
+                                 {"29/02/2024", "  1,234.50", "1234.50"},
+                                 {"31/12/1999", "      7.00", " 7.0"},
                              }))
       << "a number its picture cannot hold (asterisks) keeps its exact text";
 }

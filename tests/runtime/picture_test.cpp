@@ -48,6 +48,23 @@ TEST(Transform, NumbersFillTheDigitPositions) {
   });
 }
 
+// A sign that would fall on a thousands separator's place moves onto it, next to the
+// first digit, whatever the separator's and the fill's shape.
+TEST(Transform, TheSignStandsRightBeforeTheFirstDigit) {
+  ExpectAll({
+      {-259.17, "999,999.99", "   -259.17"},
+      {-1259.17, "999,999.99", " -1,259.17"},
+      {-5.25, "999,999.99", "     -5.25"},
+      {-259.17, "9,999,999.99", "     -259.17"},
+      {-25, "9,9,99", "   -25"},
+      {-259.17, "@E 999,999.99", "   -259,17"},
+      {-259.17, "$$$,$$$.99", "$$$-259.17"},
+      {-259.17, "***,***.99", "***-259.17"},
+      {-259.17, "@B 999,999.99", "-259.17   "},
+      {-259, "999,999 DM", "   -259 DM"},
+  });
+}
+
 TEST(Transform, NumbersRoundHalfAwayFromZero) {
   ExpectAll({
       {2.675, "9.99", "2.68"},

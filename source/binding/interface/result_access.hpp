@@ -17,12 +17,14 @@
 
 namespace kestrel::result_access {
 
-// The character set of one result column, as far as widths need it.
+// The character set of one result column, as far as widths and conversions need it.
 struct ColumnCharset {
   unsigned bytesPerCharacter = 1;  // the most bytes one character takes (1 for binary data)
   bool utf8 = false;               // the text is UTF-8 (utf8mb3 or utf8mb4)
   bool binary = false;             // the binary character set: bytes, not text (binary
                                    // strings, BLOBs, and also numbers, dates, BIT)
+  std::string name;                // the set's name as the client library gives it
+                                   // ("latin1", "gbk"); "" for binary and unknown sets
 };
 
 // The character set of every column of the stored result `hResult`, in result order; {}

@@ -15,6 +15,8 @@
 #include "kestrel/text.hpp"
 #include "kestrel/tkestqry.hpp"
 #include "export/tkestexp_run.hpp"
+#include "export/utf8_conversion.hpp"
+#include "result_access.hpp"
 
 namespace kestrel {
 
@@ -34,8 +36,34 @@ std::string DrawAlias() {
 // One field of the table and where its values come from.
 struct DbfColumn {
   dbf::FieldSpec spec;
-  std::string key;  // the column's key in the row buffer
+  std::string key;              // the column's key in the row buffer
+  detail::Utf8Conversion utf8;  // of the column's texts
 };
+
+bool IsTextField(const dbf::FieldSpec& spec) { return spec.type == "C" || spec.type == "T"; }
+
+// Widens every text field whose texts are converted to UTF-8 to the bytes of its widest
+// converted value among the result's rows (a character may take more bytes in UTF-8 than
+// in the connection's set).
+void WidenConvertedTexts(const TKestrelQry& query, const std::vector<std::int64_t>& positions,
+                         std::vector<DbfColumn>& columns) {
+  std::vector<std::size_t> converted;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (columns[i].utf8.Converts() && IsTextField(columns[i].spec)) converted.push_back(i);
+  }
+  if (converted.empty()) return;
+  result_access::RowBytes bytes;
+  std::string text;
+  for (std::uint64_t row = 0; result_access::FetchRowBytes(query.hResult, row, bytes); ++row) {
+    for (const std::size_t i : converted) {
+      const auto at = static_cast<std::size_t>(positions[i] - 1);
+      if (at >= bytes.values.size()) continue;
+      text.clear();
+      columns[i].utf8.Append(text, bytes.values[at]);
+      columns[i].spec.width = std::max(columns[i].spec.width, static_cast<std::int64_t>(text.size()));
+    }
+  }
+}
 
 // The field of the result column at `position`, from its description.
 DbfColumn ColumnField(TKestrelQry& query, std::int64_t position) {
@@ -46,7 +74,7 @@ DbfColumn ColumnField(TKestrelQry& query, std::int64_t position) {
   column.spec.width = description.At(5).AsNumber().AsInt();
   column.spec.decimals = description.At(8).AsNumber().AsInt();
   const std::int64_t widest = description.At(kWidestElement).AsNumber().AsInt();
-  if (column.spec.type == "C" || column.spec.type == "T") {
+  if (IsTextField(column.spec)) {
     // Widths of texts are characters; a field needs the bytes of its widest UTF-8 value.
     column.spec.width = std::max(query.FieldLen(Value(position)), widest);
   } else if (column.spec.type == "N") {
@@ -58,12 +86,20 @@ DbfColumn ColumnField(TKestrelQry& query, std::int64_t position) {
   return column;
 }
 
+// The fields of the run's columns, each with the conversion of its texts to UTF-8 (the
+// table's code page).
 std::vector<DbfColumn> FieldList(const detail::ExportRun& run) {
   std::vector<DbfColumn> columns;
+  std::vector<std::int64_t> positions;
   columns.reserve(run.columns.size());
+  const detail::ResultUtf8 utf8(*run.query);
   for (const detail::ExportColumn& column : run.columns) {
-    if (column.position > 0) columns.push_back(ColumnField(*run.query, column.position));
+    if (column.position <= 0) continue;
+    columns.push_back(ColumnField(*run.query, column.position));
+    columns.back().utf8 = utf8.Column(column.position);
+    positions.push_back(column.position);
   }
+  WidenConvertedTexts(*run.query, positions, columns);
   return columns;
 }
 
@@ -81,7 +117,7 @@ bool WriteRecord(int area, const std::vector<DbfColumn>& columns, const Hash& ro
   });
   for (std::size_t i = 0; i < columns.size() && !writeFailed; ++i) {
     const Value* value = row.Find(columns[i].key);
-    dbf::PutField(area, static_cast<std::int64_t>(i + 1), value ? *value : Value());
+    dbf::PutField(area, static_cast<std::int64_t>(i + 1), value ? columns[i].utf8.Converted(*value) : Value());
   }
   return !writeFailed;
 }

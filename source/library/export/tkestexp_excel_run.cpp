@@ -9,6 +9,7 @@
 #include "export/tkestexp_excel_pictures.hpp"
 #include "export/tkestexp_excel_values.hpp"
 #include "export/tkestexp_run.hpp"
+#include "export/utf8_conversion.hpp"
 #include "kestrel/binding.hpp"
 #include "kestrel/date_format.hpp"
 #include "kestrel/error.hpp"
@@ -59,6 +60,7 @@ struct SheetColumn {
   Value picture;
   Value description;
   std::string type;
+  detail::Utf8Conversion utf8;  // of the column's texts
 };
 
 // The state of one run; the clipboard is closed when the run leaves it open.
@@ -133,9 +135,12 @@ class ExcelRun {
 
   void TakeColumns() {
     run_.TakeColumns(true);
+    const detail::ResultUtf8 utf8(*query_);
+    names_ = utf8.Names();
     for (const detail::ExportColumn& column : run_.columns) {
       if (column.position == 0 || !column.name.IsText()) Fault(detail::UnknownColumnText(column.name));
-      columns_.push_back({"_" + column.name.AsText(), column.name, column.picture, Value(), std::string()});
+      columns_.push_back({"_" + column.name.AsText(), column.name, column.picture, Value(), std::string(),
+                          utf8.Column(column.position)});
     }
   }
 
@@ -148,7 +153,7 @@ class ExcelRun {
       const std::int64_t position = ++exporter_.nCol;
       column.description = detail::DescriptionAt(*query_, position);
       column.type = column.description.AsArray().At(9).AsText();
-      if (header_) Put(Cell(row, position), "Value", column.name);
+      if (header_) Put(Cell(row, position), "Value", names_.Converted(column.name));
       const Value sheetColumn = Invoke(sheet_, "Columns", {position});
       const std::int64_t width = query_->FieldLen(position);
       if (width < 255) {
@@ -219,7 +224,13 @@ class ExcelRun {
         return;
       }
       case Kind::Date: block_.append(detail::ExcelDateText(value.AsDate())); return;
-      case Kind::Text: detail::AppendPastedText(block_, value.AsText()); return;
+      case Kind::Text:
+        if (column.utf8.Converts()) {
+          detail::AppendPastedText(block_, column.utf8.Of(value.AsText()));
+        } else {
+          detail::AppendPastedText(block_, value.AsText());
+        }
+        return;
       default: Fault("a value of column " + column.name.AsText() + " is no text, number, date or logical value");
     }
   }
@@ -278,6 +289,7 @@ class ExcelRun {
   Value workbook_;
   Value sheet_;
   std::vector<SheetColumn> columns_;
+  detail::Utf8Conversion names_;  // of the column names
   std::string block_;
   std::int64_t blockRow_ = 1;
   bool clipboardHeld_ = false;

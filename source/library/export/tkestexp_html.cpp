@@ -8,6 +8,7 @@
 #include "kestrel/tkestexp.hpp"
 #include "kestrel/tkestqry.hpp"
 #include "export/tkestexp_run.hpp"
+#include "export/utf8_conversion.hpp"
 
 namespace kestrel {
 
@@ -39,9 +40,9 @@ void AppendEscaped(std::string& out, std::string_view text) {
   }
 }
 
-std::string Cell(std::string_view text) {
+std::string Cell(const detail::Utf8Conversion& conversion, std::string_view text) {
   std::string cell = "<td>";
-  AppendEscaped(cell, text);
+  AppendEscaped(cell, conversion.Of(text));
   return cell.append("</td>");
 }
 
@@ -62,12 +63,13 @@ Value TKestrelToHtml::Export() {
   const detail::RunOutput output(*this, run->query, run->main->cFileName, detail::OutputFile::Mode::Replace);
   const Value self = Self();
   if (run->onStart) run->onStart(self);
+  const detail::ResultUtf8 utf8(query);
   PutLine(cHeader);
   PutLine("<body bgcolor=\"#FFFFFF\">");
   PutLine("<table border=\"1\">");
   if (lAddHeader.AsLogical()) {
     PutLine("<tr>");
-    for (const detail::ExportColumn& column : run->columns) PutLine(Cell(column.name.AsText()));
+    for (const detail::ExportColumn& column : run->columns) PutLine(Cell(utf8.Names(), column.name.AsText()));
     PutLine("</tr>");
   }
   std::string cells;
@@ -75,7 +77,7 @@ Value TKestrelToHtml::Export() {
     cells.assign("<tr>\r\n");
     for (const detail::ExportColumn& column : run->columns) {
       cells.append("<td>");
-      AppendEscaped(cells, run->FormattedValue(column));
+      AppendEscaped(cells, utf8.Column(column.position).Of(run->FormattedValue(column)));
       cells.append("</td>");
     }
     PutLine(cells);

@@ -71,7 +71,11 @@ std::string ExportRun::FormattedValue(const ExportColumn& column) const {
 }
 
 void ExportRun::AppendFormatted(const ExportColumn& column, std::string& out) const {
-  if (column.position != 0) AppendCLIP2STR(out, query->FieldGet(column.name), column.picture);
+  if (column.position != 0) AppendFileText(out, query->FieldGet(column.name), column.picture);
+}
+
+void AppendFileText(std::string& out, const Value& value, const Value& picture) {
+  AppendCLIP2STR(out, value, picture, YearDigits::Four);
 }
 
 void ReportThrough(const std::shared_ptr<TKestrelQry>& query, int code, const Value& cExtra) {

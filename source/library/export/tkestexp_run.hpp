@@ -53,13 +53,18 @@ struct ExportRun {
   // every name looked up was found.
   const ExportColumn* UnknownColumn() const;
 
-  // The value of `column` in the query's current row buffer, formatted by CLIP2STR with
-  // its picture; "" for a name that is no column.
+  // The value of `column` in the query's current row buffer as AppendFileText writes it
+  // with its picture; "" for a name that is no column.
   std::string FormattedValue(const ExportColumn& column) const;
 
   // Appends what FormattedValue gives for `column` to `out`.
   void AppendFormatted(const ExportColumn& column, std::string& out) const;
 };
+
+// Appends the text of `value` in a file: CLIP2STR through `picture`, except that a date's
+// year shows four digits whatever the century setting says (the order of its fields and
+// its separators stay the date format's).
+void AppendFileText(std::string& out, const Value& value, const Value& picture);
 
 // Reports the internal `code` with `cExtra` through `query`'s server; through
 // KESTREL_DEFERROR without a server when there is no query.

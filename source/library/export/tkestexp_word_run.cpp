@@ -6,6 +6,7 @@
 #include "automation.hpp"
 #include "export/tkestexp_automation.hpp"
 #include "export/tkestexp_run.hpp"
+#include "export/utf8_conversion.hpp"
 #include "kestrel/error.hpp"
 #include "kestrel/error_codes.hpp"
 #include "kestrel/number_text.hpp"
@@ -33,6 +34,7 @@ struct TableColumn {
   std::string key;
   Value picture;
   bool floating = false;
+  detail::Utf8Conversion utf8;  // of the column's texts
 };
 
 // True when the column description at `position` is that of a FLOAT or DOUBLE column.
@@ -44,17 +46,17 @@ bool IsFloating(const TKestrelQry& query, std::int64_t position) {
   return description.IsArray() && description.AsArray().At(8).AsNumber().AsInt() >= kNotFixedDecimals;
 }
 
-// The text of one value in its cell: CLIP2STR through the picture, except that a FLOAT or
+// The text of one value in its cell: its file text through the picture, except that a FLOAT or
 // DOUBLE value without a picture, and a number that its picture cannot hold (asterisks),
 // take the shortest form that reads back as the same number.
 std::string CellText(const Value& value, const TableColumn& column) {
-  if (value.IsNumber()) {
-    if (column.floating && IsBlank(column.picture.AsText())) return RoundTripText(value.AsNumber());
-    std::string text = CLIP2STR(value, column.picture);
-    if (!text.empty() && text.find_first_not_of('*') == std::string::npos) return RoundTripText(value.AsNumber());
-    return text;
+  if (value.IsNumber() && column.floating && IsBlank(column.picture.AsText())) return RoundTripText(value.AsNumber());
+  std::string text;
+  detail::AppendFileText(text, value, column.picture);
+  if (value.IsNumber() && !text.empty() && text.find_first_not_of('*') == std::string::npos) {
+    return RoundTripText(value.AsNumber());
   }
-  return CLIP2STR(value, column.picture);
+  return text;
 }
 
 // The state of one run.
@@ -82,7 +84,7 @@ class WordRun {
                     {start, query_->LastRec() + 1, static_cast<std::int64_t>(columns_.size())});
     if (header_) {
       std::int64_t position = 0;
-      for (const TableColumn& column : columns_) Insert(exporter_.nRow, ++position, column.name);
+      for (const TableColumn& column : columns_) Insert(exporter_.nRow, ++position, names_.Converted(column.name));
     }
     ++exporter_.nRow;
     Rows();
@@ -118,10 +120,12 @@ class WordRun {
   void TakeColumns() {
     run_.TakeColumns(true);
     columns_.reserve(run_.columns.size());
+    const detail::ResultUtf8 utf8(*query_);
+    names_ = utf8.Names();
     for (const detail::ExportColumn& column : run_.columns) {
       if (column.position == 0 || !column.name.IsText()) Fault(detail::UnknownColumnText(column.name));
       const bool floating = IsFloating(*query_, column.position);
-      columns_.push_back({column.name, "_" + column.name.AsText(), column.picture, floating});
+      columns_.push_back({column.name, "_" + column.name.AsText(), column.picture, floating, utf8.Column(column.position)});
     }
   }
 
@@ -136,7 +140,7 @@ class WordRun {
       for (const TableColumn& column : columns_) {
         const Value* value = query_->hRow.Find(column.key);
         if (!value) Fault("a name of the column list has no entry in the row buffer");
-        Insert(exporter_.nRow, ++position, Value(CellText(value ? *value : Value(), column)));
+        Insert(exporter_.nRow, ++position, Value(CellText(value ? column.utf8.Converted(*value) : Value(), column)));
       }
       ++exporter_.nRow;
       if (run_.onRow) run_.onRow(self_, query_->RecNo());
@@ -154,6 +158,7 @@ class WordRun {
   Value document_;  // the document written, once it was saved
   Value table_;
   std::vector<TableColumn> columns_;
+  detail::Utf8Conversion names_;  // of the column names
 };
 
 }  // namespace

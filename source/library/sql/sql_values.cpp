@@ -158,7 +158,7 @@ Date SQLDATE2CLIP(const Value& cDate) {
   return Date::FromYmd(Digits(digits.substr(0, 4)), Digits(digits.substr(4, 2)), Digits(digits.substr(6, 2)));
 }
 
-void AppendCLIP2STR(std::string& out, const Value& uValue, const Value& cPicture) {
+void AppendCLIP2STR(std::string& out, const Value& uValue, const Value& cPicture, YearDigits years) {
   switch (uValue.kind()) {
     case Kind::Logical:
       out.append(uValue.AsLogical() ? ".T." : ".F.");
@@ -166,7 +166,7 @@ void AppendCLIP2STR(std::string& out, const Value& uValue, const Value& cPicture
     case Kind::Number:
     case Kind::Date:
     case Kind::Text:
-      AppendTransform(out, uValue, IsBlank(cPicture.AsText()) ? std::string_view() : cPicture.AsText());
+      AppendTransform(out, uValue, IsBlank(cPicture.AsText()) ? std::string_view() : cPicture.AsText(), years);
       return;
     default:
       return;
