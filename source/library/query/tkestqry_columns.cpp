@@ -21,11 +21,10 @@ constexpr std::int64_t kNotFixedDecimals = 31;
 constexpr std::int64_t kVarStringTypeCode = 253;
 constexpr std::int64_t kStringTypeCode = 254;
 
-// The unsigned big-endian number that the raw bytes of a BIT value hold; one past the
-// signed 64-bit range keeps its exact digits, as a BIGINT UNSIGNED value does.
+// The number that the raw bytes of a BIT value hold; one past the signed 64-bit range
+// keeps its exact digits, as a BIGINT UNSIGNED value does.
 Number BitNumber(std::string_view bytes) {
-  std::uint64_t value = 0;
-  for (unsigned char byte : bytes) value = (value << 8) | byte;
+  const std::uint64_t value = BitValue(bytes);
   if (value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
     return Number::Integer(static_cast<std::int64_t>(value));
   }
@@ -100,6 +99,12 @@ BytesConverter ConverterFor(char letter) {
 }
 
 }  // namespace
+
+std::uint64_t BitValue(std::string_view bytes) {
+  std::uint64_t value = 0;
+  for (unsigned char byte : bytes) value = (value << 8) | byte;
+  return value;
+}
 
 std::vector<ColumnPlan> PlanColumns(const Array& aStructure,
                                     const std::vector<result_access::ColumnCharset>& charsets) {
