@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 
 #include "kestrel/date_format.hpp"
 #include "kestrel/number_text.hpp"
@@ -21,15 +20,10 @@ constexpr std::int64_t kNotFixedDecimals = 31;
 constexpr std::int64_t kVarStringTypeCode = 253;
 constexpr std::int64_t kStringTypeCode = 254;
 
-// The number that the raw bytes of a BIT value hold; one past the signed 64-bit range
-// keeps its exact digits, as a BIGINT UNSIGNED value does.
-Number BitNumber(std::string_view bytes) {
-  const std::uint64_t value = BitValue(bytes);
-  if (value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-    return Number::Integer(static_cast<std::int64_t>(value));
-  }
-  return ServerNumber(std::to_string(value));
-}
+// The number that the raw bytes of a BIT value hold, read as the server's text of it would
+// be: shown as its digits as an integer column's value is, and one past the signed 64-bit
+// range with its exact digits, as a BIGINT UNSIGNED value.
+Number BitNumber(std::string_view bytes) { return ServerNumber(std::to_string(BitValue(bytes))); }
 
 // The length of `text` in characters: its code points when it is UTF-8, else its bytes.
 std::size_t CharacterLength(std::string_view text, bool utf8) {
