@@ -143,7 +143,8 @@ Array MYSQLLISTTBLS(const Value& hMysql = {}, const Value& cMask = {});
 // MYSQLRESULTSTRUCTURE: per column, in result order, {name (lower case), table (lower case
 // unless lCaseSensitive; "" when none), default ("" when none; only a MYSQLLISTFIELDS
 // result has defaults), type code, defined width, widest value, flags, decimals,
-// one-letter type ("L" for TINY and BIT when lLogical)}; elements 4 to 8 are signed 32-bit
+// one-letter type ("L" for TINY and BIT of defined width 1 when lLogical: TINYINT(1), BOOL,
+// BIT(1); every other TINYINT and BIT is "N")}; elements 4 to 8 are signed 32-bit
 // numbers (a width of 4294967295 reads as -1). Lower-casing changes A to Z only. {} without
 // a result.
 Array MYSQLRESULTSTRUCTURE(const Value& hResult = {}, const Value& lCaseSensitive = {}, const Value& lLogical = {});

@@ -7,8 +7,10 @@
 //                                                         keep the server's table names
 //   right-pad text        K_SETPADRIGHT        true       "C" and "T" values a query reads, "C"
 //                                                         defaults of blank rows and initial values
-//   logical values        K_LOGICALVALUE       true       one-byte integer and bit columns read as
-//                                                         logical values
+//   logical values        K_LOGICALVALUE       true       one-byte integer and bit columns of
+//                                                         display width 1 (TINYINT(1), BOOL,
+//                                                         BIT(1)) read as logical values; other
+//                                                         TINYINT and BIT columns are numbers
 //
 // Each setting function returns the value the setting had before the call and changes it
 // only when called with exactly one argument that is a logical value: a call without

@@ -269,8 +269,9 @@ class TKestrelQry : public Object {
   // (whatever flag the server gives the column), looked up with SHOW KEYS; a non-unique
   // index never identifies a row. Without such a key, by every column of the table (the
   // result must hold them all), NULL compared as NULL, texts converted to the character
-  // set of the connection's results and compared byte for byte, other values by the text
-  // the server sent (BuildDataWhere); a SELECT finds that row's stored bytes first, and
+  // set of the connection's results and compared byte for byte, a BIT column by the
+  // unsigned number it holds (`b` = 5), other values by the text the server sent
+  // (BuildDataWhere); a SELECT finds that row's stored bytes first, and
   // the statement matches them with LIMIT 1 (no row found: 9023). FLOAT and DOUBLE columns are compared by the text the
   // server sent for them (CAST(c AS CHAR)). When the result holds neither such a key nor
   // every column of the table, Save and Delete report 9017 and send nothing.

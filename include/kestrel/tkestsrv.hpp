@@ -470,7 +470,8 @@ class TKestrelSrv : public Object {
   //   characters (at most 65535) while K_SETPADRIGHT() is on (never shortened); "N", "I"
   //   the default read as a number ("" is 0); "L" true when the
   //   default is exactly "1"; "D" the default's date (the empty date for "" and
-  //   "0000-00-00"); every other letter nil.
+  //   "0000-00-00"); every other letter nil. A BIT column's default holds its raw bytes:
+  //   "N" the number they hold, "L" true when it is not 0.
   // When TableExist(cTable) is false: reports 9040 and gives nil.
   Value TableInitValues(const Value& cTable = {});
 

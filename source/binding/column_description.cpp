@@ -28,7 +28,7 @@ Array DescribeColumn(const MYSQL_FIELD& field, bool caseSensitive, bool logical)
                Signed32(field.max_length),
                Signed32(field.flags),
                Signed32(field.decimals),
-               std::string(1, detail::FieldTypeLetter(static_cast<int>(field.type), logical))};
+               std::string(1, detail::FieldTypeLetter(static_cast<int>(field.type), field.length, logical))};
 }
 
 }  // namespace

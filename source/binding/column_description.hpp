@@ -5,14 +5,17 @@
 
 namespace kestrel::detail {
 
-// The letter for `typeCode` (0..255). `logical` makes one-byte integers (TINY, 1) and BIT
-// (16) read as logical values ("L" instead of "N"). Every code without a letter of its own
-// gives 'U', TINY_BLOB (249), VARCHAR (15), NEWDATE (14), ENUM (247) and SET (248) included.
-constexpr char FieldTypeLetter(int typeCode, bool logical) {
+// The letter for `typeCode` (0..255) of a column of display width `displayWidth` (the
+// client's MYSQL_FIELD.length). `logical` makes the columns that hold a truth value read as
+// logical values ("L" instead of "N"): one-byte integers (TINY, 1) and BIT (16) of display
+// width 1, that is TINYINT(1), BOOL and BIT(1); every other TINYINT and wider BIT stays a
+// number. Every code without a letter of its own gives 'U', TINY_BLOB (249), VARCHAR (15),
+// NEWDATE (14), ENUM (247) and SET (248) included.
+constexpr char FieldTypeLetter(int typeCode, unsigned long displayWidth, bool logical) {
   switch (typeCode) {
     case 1:    // TINY
     case 16:   // BIT
-      return logical ? 'L' : 'N';
+      return logical && displayWidth == 1 ? 'L' : 'N';
     case 0:    // DECIMAL
     case 2:    // SHORT
     case 3:    // LONG

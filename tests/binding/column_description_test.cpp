@@ -14,13 +14,16 @@ const std::map<int, char> kLettersWithoutLogical = {
     {8, 'N'},   {9, 'N'},   {10, 'D'},  {11, 'C'},  {12, 'C'},  {13, 'N'},  {16, 'N'},
     {246, 'N'}, {250, 'M'}, {251, 'M'}, {252, 'M'}, {253, 'C'}, {254, 'C'}};
 
+// Only one-byte integers and bits of display width 1 hold a truth value.
 TEST(FieldTypeLetter, EveryCode) {
   for (int code = 0; code <= 255; ++code) {
     const auto listed = kLettersWithoutLogical.find(code);
     const char plain = listed == kLettersWithoutLogical.end() ? 'U' : listed->second;
-    const char logical = code == 1 || code == 16 ? 'L' : plain;
-    EXPECT_EQ(detail::FieldTypeLetter(code, false), plain) << "code " << code;
-    EXPECT_EQ(detail::FieldTypeLetter(code, true), logical) << "code " << code;
+    for (const unsigned long width : {0ul, 1ul, 2ul, 3ul, 4ul, 8ul, 64ul}) {
+      const char logical = (code == 1 || code == 16) && width == 1 ? 'L' : plain;
+      EXPECT_EQ(detail::FieldTypeLetter(code, width, false), plain) << "code " << code << " width " << width;
+      EXPECT_EQ(detail::FieldTypeLetter(code, width, true), logical) << "code " << code << " width " << width;
+    }
   }
 }
 
@@ -74,6 +77,37 @@ TEST_F(ColumnDescription, RealTableAsMariaDbDescribesIt) {
   }
   // The widest value of the stored rows.
   EXPECT_EQ(plain[2].AsArray()[6], Value(8));
+}
+
+// A query's result and the table's field list give the same letters: "L" only for the
+// columns of display width 1.
+TEST_F(ColumnDescription, OneByteIntegersAndBitsAreLogicalOnlyAtWidthOne) {
+  Sql("CREATE TABLE t (ti TINYINT, tu TINYINT UNSIGNED, t4 TINYINT(4), t2 TINYINT(2), t1 TINYINT(1),"
+      " t1u TINYINT(1) UNSIGNED, bo BOOL, b1 BIT(1), b2 BIT(2), b8 BIT(8), b64 BIT(64))");
+  struct Case {
+    const char* name;
+    int width;
+    const char* logicalLetter;
+  };
+  const std::vector<Case> cases = {{"ti", 4, "N"}, {"tu", 3, "N"}, {"t4", 4, "N"},  {"t2", 2, "N"},
+                                   {"t1", 1, "L"}, {"t1u", 1, "L"}, {"bo", 1, "L"}, {"b1", 1, "L"},
+                                   {"b2", 2, "N"}, {"b8", 8, "N"},  {"b64", 64, "N"}};
+  for (const bool listed : {false, true}) {
+    SCOPED_TRACE(listed ? "field list" : "query result");
+    const auto describe = [&](bool logical) {
+      return MYSQLRESULTSTRUCTURE(listed ? MYSQLLISTFIELDS(mysql, "t") : Store("SELECT * FROM t"), false, logical);
+    };
+    const Array plain = describe(false);
+    const Array logical = describe(true);
+    ASSERT_EQ(logical.Len(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      SCOPED_TRACE(cases[i].name);
+      EXPECT_EQ(logical[i + 1].AsArray()[1], Value(cases[i].name));
+      EXPECT_EQ(logical[i + 1].AsArray()[5], Value(cases[i].width));
+      EXPECT_EQ(logical[i + 1].AsArray()[9], Value(cases[i].logicalLetter));
+      EXPECT_EQ(plain[i + 1].AsArray()[9], Value("N"));
+    }
+  }
 }
 
 TEST_F(ColumnDescription, ExpressionColumnsHaveNoTable) {

@@ -289,6 +289,35 @@ TEST_F(DbfExport, NumericFieldsHoldTheSignAndLeadingZeroTheirColumnsDefinedWidth
   q->End();
 }
 
+// One-byte integers and bits wider than one are numeric fields holding their numbers;
+// TINYINT(1) and BIT(1) are logical fields while the setting is on.
+TEST_F(DbfExport, OneByteIntegersAndBitsKeepTheirNumbers) {
+  const Table rows = CreateOneByteColumns();
+  for (const bool logical : {true, false}) {
+    SCOPED_TRACE(logical ? "logical on" : "logical off");
+    K_LOGICALVALUE(logical);
+    const auto q = Open("SELECT * FROM nb ORDER BY id");
+    const auto facade = q->Export(TKestrelExport::kDbf, PathOf(logical ? "logical" : "numbers"));
+    facade->Start();
+    EXPECT_TRUE(TakeReports().empty());
+    dbf::CloseArea(dbf::AreaOf(facade->Send("cAlias").AsText()));
+    const DbfRead read = ReadDbf(PathOf(logical ? "logical.dbf" : "numbers.dbf"));
+    const std::vector<char> types = {'N', 'N', 'N', 'N', 'N', logical ? 'L' : 'N', logical ? 'L' : 'N'};
+    ASSERT_EQ(read.fields.size(), types.size());
+    for (std::size_t i = 0; i < types.size(); ++i) EXPECT_EQ(read.fields[i].type, types[i]) << read.fields[i];
+    ASSERT_EQ(read.rows.size(), rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      std::vector<std::string> expected;
+      for (std::size_t c = 0; c < rows[r].size(); ++c) {
+        const bool truth = logical && c >= 5;
+        expected.push_back(truth ? (rows[r][c] == "1" ? "b:True" : "b:False") : "i:" + rows[r][c]);
+      }
+      EXPECT_EQ(read.rows[r], expected);
+    }
+    q->End();
+  }
+}
+
 TEST_F(DbfExport, AnUnsavedNegativeZeroReadsBackWithItsSign) {
   Sql("CREATE TABLE zero (d DOUBLE, p DECIMAL(5,2)); INSERT INTO zero VALUES (1, 1);");
   const auto q = Open("SELECT d, p FROM zero");

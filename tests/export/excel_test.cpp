@@ -249,6 +249,33 @@ TEST_F(ExcelExport, NumbersADoubleCannotHoldTravelAsExactTextAndDoublesAsNumbers
   EXPECT_EQ(book.At("D3").value, "-9.99");
 }
 
+// One-byte integers and bits wider than one are number cells (a BIT(64) value past what a
+// double holds is its exact text); TINYINT(1) and BIT(1) are logical cells while the
+// setting is on.
+TEST_F(ExcelExport, OneByteIntegersAndBitsKeepTheirNumbers) {
+  const Table rows = CreateOneByteColumns();
+  for (const bool logical : {true, false}) {
+    SCOPED_TRACE(logical ? "logical on" : "logical off");
+    K_LOGICALVALUE(logical);
+    auto q = Open("SELECT * FROM nb ORDER BY id");
+    q->Export(TKestrelExport::kSpreadsheet, path)->Start();
+    ASSERT_EQ(TakeCodes(), std::vector<int>());
+    const ReadBook book = Read(path);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      for (std::size_t c = 0; c < rows[r].size(); ++c) {
+        const std::string ref = std::string(1, static_cast<char>('A' + c)) + std::to_string(r + 2);
+        SCOPED_TRACE(ref);
+        const std::string& number = rows[r][c];
+        const bool truth = logical && c >= 5;
+        const bool exactText = number.size() > 15;
+        EXPECT_EQ(book.At(ref).type, truth ? "b" : exactText ? "s" : "n");
+        EXPECT_EQ(book.At(ref).value, truth ? (number == "1" ? "TRUE" : "FALSE") : number);
+      }
+    }
+    q->End();
+  }
+}
+
 TEST_F(ExcelExport, PastedTextsStayTextsWithTheirLineBreaksAndNeverBecomeFormulas) {
   Sql("CREATE TABLE s (v VARCHAR(40));");
   Sql("INSERT INTO s VALUES ('a\\r\\nb'), ('one\\ntwo'), ('tab\\there'), ('=1+2'), ('+5 apples'), ('-x'),"

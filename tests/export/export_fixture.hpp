@@ -98,6 +98,29 @@ class ExportTest : public QueryTest {
             {"5", "1e+300", "100000000000000000000"}};
   }
 
+  // The table `nb` (id, ti TINYINT, tu TINYINT UNSIGNED, b8 BIT(8), b64 BIT(64), t1
+  // TINYINT(1), b1 BIT(1)) of values that a truth value would lose; gives its rows as
+  // `SELECT * FROM nb ORDER BY id` holds them, each value as the server's number.
+  Table CreateOneByteColumns() {
+    Sql("CREATE TABLE nb (id INT PRIMARY KEY, ti TINYINT, tu TINYINT UNSIGNED, b8 BIT(8), b64 BIT(64),"
+        " t1 TINYINT(1), b1 BIT(1));"
+        "INSERT INTO nb VALUES (1, -128, 200, 5, 18446744073709551615, 1, 1),"
+        " (2, 42, 1, 255, 9223372036854775808, 0, 0), (3, 127, 0, 0, 1, 1, 0)");
+    return {{"1", "-128", "200", "5", "18446744073709551615", "1", "1"},
+            {"2", "42", "1", "255", "9223372036854775808", "0", "0"},
+            {"3", "127", "0", "0", "1", "1", "0"}};
+  }
+
+  // The rows of CreateOneByteColumns as an exporter shows them in text: the logical
+  // columns (the last two) as ".T." and ".F." while the logical setting is on.
+  static Table OneByteColumnsAsText(const Table& rows, bool logical) {
+    Table shown = rows;
+    for (std::vector<std::string>& row : shown) {
+      for (std::size_t i = row.size() - 2; logical && i < row.size(); ++i) row[i] = row[i] == "1" ? ".T." : ".F.";
+    }
+    return shown;
+  }
+
   // The delimited file `path` as Python's csv module reads it with `delimiter` and
   // `quotechar` (UTF-8).
   static Table ReadCsv(const std::string& path, const std::string& delimiter, const std::string& quotechar) {

@@ -130,6 +130,21 @@ TEST_F(HtmlExport, ValuesAndNamesAreEscapedAndReadBackWithPythonsParser) {
   odd->End();
 }
 
+TEST_F(HtmlExport, OneByteIntegersAndBitsKeepTheirNumbers) {
+  const Table rows = CreateOneByteColumns();
+  for (const bool logical : {true, false}) {
+    SCOPED_TRACE(logical ? "logical on" : "logical off");
+    K_LOGICALVALUE(logical);
+    auto numbers = Open("SELECT * FROM nb ORDER BY id");
+    numbers->Export(4, path)->Start();
+    Table expected = {{"id", "ti", "tu", "b8", "b64", "t1", "b1"}};
+    for (const std::vector<std::string>& row : OneByteColumnsAsText(rows, logical)) expected.push_back(row);
+    EXPECT_EQ(ReadHtmlTable(path), expected);
+    EXPECT_TRUE(TakeCodes().empty());
+    numbers->End();
+  }
+}
+
 TEST_F(HtmlExport, FloatingPointValuesShowInTheirShortestForm) {
   Table expected = CreateTinyReals();
   expected.insert(expected.begin(), {"id", "d", "f"});

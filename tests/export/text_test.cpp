@@ -208,6 +208,22 @@ TEST_F(TextExportValues, ValuesHoldingTheDelimitersReadBackWithPythonsCsv) {
   q->End();
 }
 
+// One-byte integers and bits wider than one keep their numbers; only TINYINT(1) and BIT(1)
+// show as logical values, and only while the setting is on.
+TEST_F(TextExportValues, OneByteIntegersAndBitsKeepTheirNumbers) {
+  const Table rows = CreateOneByteColumns();
+  for (const bool logical : {true, false}) {
+    SCOPED_TRACE(logical ? "logical on" : "logical off");
+    K_LOGICALVALUE(logical);
+    auto q = Open("SELECT * FROM nb ORDER BY id");
+    const std::string path = PathOf("numbers.csv");
+    q->Export(1, path)->Start();
+    EXPECT_EQ(ReadCsv(path, ";", "\""), OneByteColumnsAsText(rows, logical));
+    EXPECT_TRUE(TakeCodes().empty());
+    q->End();
+  }
+}
+
 TEST_F(TextExportValues, ALongerQualifierIsDoubledToo) {
   auto q = Open("SELECT 'a''''b' AS v");
   const std::string path = PathOf("q.txt");

@@ -113,6 +113,21 @@ TEST_F(WordExport, OneTableHoldsTheHeaderAndEveryColumnTypesTextStyledAsFormat36
   EXPECT_EQ(tables[0].rows, expected);
 }
 
+TEST_F(WordExport, OneByteIntegersAndBitsKeepTheirNumbers) {
+  const Table rows = CreateOneByteColumns();
+  for (const bool logical : {true, false}) {
+    SCOPED_TRACE(logical ? "logical on" : "logical off");
+    K_LOGICALVALUE(logical);
+    auto q = Open("SELECT * FROM nb ORDER BY id");
+    q->Export(TKestrelExport::kWord, path)->Start();
+    ASSERT_EQ(TakeReports(), (std::vector<std::pair<int, std::string>>{}));
+    Table expected = {{"id", "ti", "tu", "b8", "b64", "t1", "b1"}};
+    for (const std::vector<std::string>& row : OneByteColumnsAsText(rows, logical)) expected.push_back(row);
+    EXPECT_EQ(OnlyTable(path), expected);
+    q->End();
+  }
+}
+
 TEST_F(WordExport, PicturesFormatTheValuesOfTheNamedColumnsInListOrder) {
   Sql("CREATE TABLE p (id INT, price DECIMAL(10,2), born DATE);"
       "INSERT INTO p VALUES (1, 1234.5, '2024-02-29'), (2, 7, '1999-12-31');");

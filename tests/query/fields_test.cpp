@@ -47,7 +47,7 @@ TEST_F(FieldsTest, NullReadsAsTheEmptyValueOfEachTypeLetter) {
   ASSERT_EQ(q->FCount(), 8);
   EXPECT_EQ(q->FieldType(1) + q->FieldType(2) + q->FieldType(3) + q->FieldType(4) + q->FieldType(5) +
                 q->FieldType(6) + q->FieldType(7) + q->FieldType(8),
-            "CNLDMTUL");
+            "CNLDMTUN") << "a BIT(16) holds numbers";
   for (const Value& field : {Value(1), Value("c")}) EXPECT_TRUE(BlankOf(q->FieldGet(field), 10));
   for (const Value& field : {Value(2), Value("n")}) EXPECT_EQ(q->FieldGet(field), Value(0));
   for (const Value& field : {Value(3), Value("l")}) EXPECT_EQ(q->FieldGet(field), Value(false));
@@ -55,7 +55,7 @@ TEST_F(FieldsTest, NullReadsAsTheEmptyValueOfEachTypeLetter) {
   for (const Value& field : {Value(5), Value("m")}) EXPECT_EQ(q->FieldGet(field), Value(""));
   for (const Value& field : {Value(6), Value("t")}) EXPECT_TRUE(BlankOf(q->FieldGet(field), 19));
   for (const Value& field : {Value(7), Value("u")}) EXPECT_TRUE(q->FieldGet(field).IsNil());
-  for (const Value& field : {Value(8), Value("b")}) EXPECT_EQ(q->FieldGet(field), Value(false));
+  for (const Value& field : {Value(8), Value("b")}) EXPECT_EQ(q->FieldGet(field), Value(0));
   EXPECT_TRUE(TakeCodes().empty());
 }
 
@@ -70,7 +70,7 @@ TEST_F(FieldsTest, ValuesConvertByTypeLetter) {
   EXPECT_EQ(q->FieldGet("m"), Value("memo text"));
   EXPECT_EQ(q->FieldGet("t").AsText(), "2024-01-02 03:04:05");
   EXPECT_TRUE(q->FieldGet("u").IsNil());
-  EXPECT_EQ(q->FieldGet("b"), Value(true));
+  EXPECT_EQ(q->FieldGet("b"), Value(257)) << "a BIT(16) holds numbers also while the logical setting is on";
   EXPECT_EQ(q->aRowOriginal.AsArray()[1], Value("abc")) << "the fetched row is neither converted nor padded";
 }
 

@@ -39,7 +39,7 @@ struct KeyCase {
 
 TEST_F(SearchTest, FindTurnsEachValueIntoTheTextTheResultHolds) {
   Sql("CREATE TABLE kinds (id INT PRIMARY KEY, n INT, d DECIMAL(8,2), dt DATE, c VARCHAR(20), m TEXT,"
-      " l TINYINT, ts TIMESTAMP NULL DEFAULT NULL, b BIT(1));"
+      " l TINYINT(1), ts TIMESTAMP NULL DEFAULT NULL, b BIT(1));"
       "INSERT INTO kinds VALUES"
       " (1, 50, 2.50, '2024-03-09', 'Smith', 'it''s \\\\ \\n x', 1, '2024-03-09 10:11:12', b'1'),"
       " (2, 5, 12.25, '2023-01-01', 'Jones', 'plain', 0, '2023-01-01 00:00:00', b'0');");

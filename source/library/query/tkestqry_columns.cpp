@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 
 #include "kestrel/date_format.hpp"
 #include "kestrel/number_text.hpp"
@@ -21,16 +20,10 @@ constexpr std::int64_t kNotFixedDecimals = 31;
 constexpr std::int64_t kVarStringTypeCode = 253;
 constexpr std::int64_t kStringTypeCode = 254;
 
-// The unsigned big-endian number that the raw bytes of a BIT value hold; one past the
-// signed 64-bit range keeps its exact digits, as a BIGINT UNSIGNED value does.
-Number BitNumber(std::string_view bytes) {
-  std::uint64_t value = 0;
-  for (unsigned char byte : bytes) value = (value << 8) | byte;
-  if (value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-    return Number::Integer(static_cast<std::int64_t>(value));
-  }
-  return ServerNumber(std::to_string(value));
-}
+// The number that the raw bytes of a BIT value hold, read as the server's text of it would
+// be: shown as its digits as an integer column's value is, and one past the signed 64-bit
+// range with its exact digits, as a BIGINT UNSIGNED value.
+Number BitNumber(std::string_view bytes) { return ServerNumber(std::to_string(BitValue(bytes))); }
 
 // The length of `text` in characters: its code points when it is UTF-8, else its bytes.
 std::size_t CharacterLength(std::string_view text, bool utf8) {
@@ -100,6 +93,12 @@ BytesConverter ConverterFor(char letter) {
 }
 
 }  // namespace
+
+std::uint64_t BitValue(std::string_view bytes) {
+  std::uint64_t value = 0;
+  for (unsigned char byte : bytes) value = (value << 8) | byte;
+  return value;
+}
 
 std::vector<ColumnPlan> PlanColumns(const Array& aStructure,
                                     const std::vector<result_access::ColumnCharset>& charsets) {

@@ -52,6 +52,10 @@ struct ColumnPlan {
 std::vector<ColumnPlan> PlanColumns(const Array& aStructure,
                                     const std::vector<result_access::ColumnCharset>& charsets);
 
+// The unsigned big-endian number that the raw bytes of a BIT value hold (a BIT column has
+// at most 8 bytes).
+std::uint64_t BitValue(std::string_view bytes);
+
 // `value` converted for `column` by its type letter into `out`, reusing the storage of a
 // text `out` already holds; texts of "C" and "T" columns padded to the pad width when `pad`
 // is true. See TKestrelQry::VerifyValue for the rules.

@@ -171,7 +171,9 @@ std::string TKestrelQry::MatchCondition(std::size_t index, const RowIdentity& id
   const std::string name = detail::QuoteName(identity.origins[index].column);
   if (index < row.nulls.size() && row.nulls[index]) return name + " IS NULL";
   const std::string& text = row.values.At(static_cast<std::int64_t>(index) + 1).AsText();
-  if (column.bit) return WithHexLiteral(name + " = ", text);
+  // A BIT column is compared by the number it holds: the server never finds it equal to
+  // a string of its bytes.
+  if (column.bit) return name + " = " + std::to_string(detail::BitValue(text));
   // A float is compared as the text the server sent for it, which the literal of its
   // number would miss (3.14159 is no FLOAT value).
   if (column.typeCode == kFloatTypeCode || column.typeCode == kDoubleTypeCode)

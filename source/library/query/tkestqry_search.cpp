@@ -34,6 +34,15 @@ std::string BitBytes(const ColumnPlan& column, std::uint64_t number) {
   return bytes;
 }
 
+// The unsigned number that `n` stands for in a BIT column: the exact digits of a number
+// past the signed 64-bit range (18446744073709551615), else the number cut toward zero.
+std::uint64_t BitNumberOf(const Number& n) {
+  const std::string_view exact = n.ExactText();
+  std::uint64_t value = 0;
+  if (!exact.empty() && std::from_chars(exact.data(), exact.data() + exact.size(), value).ec == std::errc()) return value;
+  return static_cast<std::uint64_t>(n.AsInt());
+}
+
 // "1" or "0" for a logical column: a text by its numeric value, as the query reads one.
 std::string LogicalKey(const Value& value) {
   if (value.IsText()) return Val(value.AsText()) == Number() ? "0" : "1";
@@ -128,7 +137,7 @@ std::int64_t SearchColumns(QueryState& state, ColumnsSearch search, const Value&
 std::string KeyText(const ColumnPlan& column, const Value& value) {
   if (value.IsText() && value.AsText() == kNullKey) return value.AsText();  // a key text already
   if (column.bit && (value.IsNumber() || value.IsLogical())) {
-    return BitBytes(column, value.IsLogical() ? value.AsLogical() : static_cast<std::uint64_t>(value.AsNumber().AsInt()));
+    return BitBytes(column, value.IsLogical() ? value.AsLogical() : BitNumberOf(value.AsNumber()));
   }
   if (column.bit && value.IsText()) return value.AsText();
   if (column.floating && column.letter == 'N' && (value.IsNumber() || (value.IsText() && !IsBlank(value.AsText())))) {

@@ -57,9 +57,14 @@ ListedColumns DescribedColumns(TKestrelSrv& server, std::string_view table) {
 }
 
 // The initial value of a column by its letter and default text; a "C" default padded as a
-// query pads the column's values.
+// query pads the column's values, a BIT default (its raw bytes) read as a fetched value.
 Value InitialValue(const detail::ColumnPlan& column, bool pad) {
   const std::string& text = column.defaultValue.AsText();
+  if (column.bit) {
+    Value value;
+    detail::ConvertBytesInto(column, text, false, value);
+    return value;
+  }
   switch (column.letter) {
     case 'M': return text;
     case 'C': {
