@@ -178,8 +178,8 @@ class TKestrelQry : public Object {
   // unsaved edits are gone; an array or hash a caller holds (a copy of `aRowOriginal`,
   // `hRow` or `hOldRow`) is never rewritten: the query takes new ones instead. Ends the
   // append state that a failed insert kept (see Save); the one GetBlankRow started stays,
-  // so that a Save inserts the row read. Returns the new `nRecNo`. No result held: reports 9014, sets `nRecNo` 0 and `lEof` true, and
-  // returns 0.
+  // so that a Save inserts the row read. Returns the new `nRecNo`. No result held: reports
+  // 9014, sets `nRecNo` 0 and `lEof` true, and returns 0.
   std::int64_t GetRow(const Value& nRow = {});
 
   // Moves `nRows` rows (nil: 1; may be negative; a move past either end of the 64-bit
@@ -264,9 +264,9 @@ class TKestrelQry : public Object {
   // Columns are written under the table's own names (the server's original column name, so
   // `SELECT a AS b` writes a), quoted; a computed column is never written, nor is a
   // generated one (VIRTUAL, STORED/PERSISTENT: the table's columns are looked up with SHOW
-  // COLUMNS once per Save that writes anything). Every text value
-  // is escaped once, with the connection's escape, when the statement is built; numbers are
-  // written exactly; binary values as hex literals.
+  // COLUMNS once per Save that writes anything). Every text value is escaped once, with
+  // the connection's escape, when the statement is built; numbers are written exactly;
+  // binary values as hex literals.
   //
   // A saved or deleted row is always the row that was loaded, matched by what the client
   // received for it. It is found by the table's primary key when the result holds every
@@ -296,11 +296,11 @@ class TKestrelQry : public Object {
 
   // Writes the buffers (those of `oRow` first, when one is attached; it is then dropped)
   // to the table. While `lAppend` is set, an INSERT:
-  //   - of a blank row: of the columns the caller set (changed from the blank value; a
-  //     blank text for a blank one is no change, but in memo and binary columns), the
-  //     auto-increment column (its blank 0) and the columns the table has no default for
-  //     (flag NO_DEFAULT_VALUE, 4096), which get their blank values, an ENUM column
-  //     apart. Every other column is left to the table's default (a DEFAULT clause,
+  //   - of a blank row: of the columns the caller set (changed from the blank value: the
+  //     blank value put again, or a blank text but in memo and binary columns, sets
+  //     nothing), the auto-increment column (its blank 0) and the columns the table has
+  //     no default for (flag NO_DEFAULT_VALUE, 4096), which get their blank values, an
+  //     ENUM column apart. Every other column is left to the table's default (a DEFAULT clause,
   //     CURRENT_TIMESTAMP, NULL for a nullable column, an ENUM's first member), so the
   //     new row holds what an INSERT naming only the caller's columns gives;
   //   - of a row read into the buffers after GetBlankRow: every column but those whose
