@@ -46,11 +46,11 @@ inline constexpr int kErrNoSuchColumn = 9012;
 inline constexpr int kErrNoRowEntry = 9013;
 // TKestrelQry::GetRow: the query holds no result.
 inline constexpr int kErrNoResult = 9014;
-// TKestrelQry::GetBlankRow: the query is not over exactly one table. TKestrelQry::Save,
-// Delete, Zap: the query's one FROM entry names no single table (a JOIN, a derived table);
-// nothing is sent.
-inline constexpr int kErrNotOneTable = 9015;
-// TKestrelQry::Save: the query is not over exactly one table.
+// TKestrelQry::GetBlankRow: the query is not over exactly one table (a JOIN or a derived
+// table counts as one).
+inline constexpr int kErrBlankRowTables = 9015;
+// TKestrelQry::Save: the query is not over exactly one table, or its one FROM entry names
+// no single table (a JOIN, a derived table); nothing is sent.
 inline constexpr int kErrSaveTables = 9016;
 // TKestrelQry::Save, Delete: nothing identifies the loaded row: the result holds no whole
 // primary or NOT NULL unique key of the table, nor every column of the table; nothing is
@@ -66,7 +66,8 @@ inline constexpr int kErrNotAQuery = 9019;
 inline constexpr int kErrFile = 9020;
 // Backup: the table list is missing or empty, or a name in it holds CR or LF.
 inline constexpr int kErrEmptyTableList = 9021;
-// TKestrelQry::Delete: the query is not over exactly one table.
+// TKestrelQry::Delete, Zap: the query is not over exactly one table, or its one FROM entry
+// names no single table (a JOIN, a derived table); nothing is sent.
 inline constexpr int kErrDeleteTables = 9022;
 // TKestrelQry::Save, Delete: the statement ran but matched no row: the loaded row was
 // deleted, or its key or values changed, by another connection; the edits stay in the
@@ -97,7 +98,8 @@ inline constexpr int kErrWordStart = 9031;
 // Word-processor exporter Export: any error during the export. Extra text: the
 // automation layer's last error text.
 inline constexpr int kErrWordExport = 9032;
-// SQL script exporter New: the query is over more than one table.
+// SQL script exporter New, Export: the query is not over exactly one table, or its one
+// FROM entry names no single table (a JOIN, a derived table).
 inline constexpr int kErrSqlExportTables = 9033;
 // SQL script exporter Export: an existing output file cannot be erased. Extra text: the
 // file's name and the system's reason.

@@ -265,7 +265,8 @@ class TKestrelToHtml : public TKestrelExport {
 // <table>;" and the server's CREATE TABLE text (CreateInfo) followed by ";", then per row of
 // the stored result, from the first, "INSERT INTO <table> (<names>) VALUES (<values>);".
 // The table is the query's one `aTables` entry as it stands in its FROM text (trusted SQL,
-// not quoted), without its alias when it names one table (`t x` and `t AS x` give t); the
+// not quoted), without its alias (`t x` and `t AS x` give t); an entry that names no single
+// table (a JOIN, a derived table) is refused as several tables are (9033); the
 // names are those of the column list, each a column of the table written under the table's
 // own name (`SELECT b AS a` gives b), backquoted, joined by ",". Values are the rows as the
 // server sent them (an unsaved edit or a blank row in the buffers is never written), in the
@@ -287,13 +288,14 @@ class TKestrelToHtml : public TKestrelExport {
 class TKestrelToSql : public TKestrelExport {
  public:
   // An exporter of `oMain`'s rows with `lDropTable` true. When the facade's query is not
-  // over exactly one table it reports 9033 and returns an exporter without facade, whose
+  // over exactly one table, or its one FROM entry names no single table (a JOIN, a derived
+  // table), it reports 9033 and returns an exporter without facade, whose
   // Export does nothing. Made by the facade's New only.
   static std::shared_ptr<TKestrelToSql> New(const std::shared_ptr<TKestrelExport>& oMain);
 
   // Writes the script and returns nil. Ends before the file is touched, with nothing
-  // written and no callback called, when: the query is (no longer) over exactly one table
-  // (reports 9033); `lDropTable` is on and the server gives no CREATE TABLE text (the
+  // written and no callback called, when: the query is (no longer) over exactly one table,
+  // or its FROM entry names no single table (reports 9033); `lDropTable` is on and the server gives no CREATE TABLE text (the
   // server reported why); an existing file of that name is read-only (see above) or
   // cannot be erased, as a folder (reports 9034, with the file and the reason as extra
   // text; the file stays as it was). An existing file is replaced, never appended to; a

@@ -59,6 +59,7 @@ class TKestrelSrv;
 class TKestrelRow;
 class TKestrelExport;
 namespace detail {
+struct EditedColumn;
 struct EditedTable;
 class QueryState;
 }  // namespace detail
@@ -175,9 +176,10 @@ class TKestrelQry : public Object {
   // row number above the row count reads the last row with `lEof` set, one below 1 the
   // first row with `lBof` set; in range clears both. Every read rewrites both buffers, so
   // unsaved edits are gone; an array or hash a caller holds (a copy of `aRowOriginal`,
-  // `hRow` or `hOldRow`) is never rewritten: the query takes new ones instead. Returns the
-  // new `nRecNo`. No result held: reports 9014, sets `nRecNo` 0 and `lEof` true, and
-  // returns 0.
+  // `hRow` or `hOldRow`) is never rewritten: the query takes new ones instead. Ends the
+  // append state that a failed insert kept (see Save); the one GetBlankRow started stays,
+  // so that a Save inserts the row read. Returns the new `nRecNo`. No result held: reports
+  // 9014, sets `nRecNo` 0 and `lEof` true, and returns 0.
   std::int64_t GetRow(const Value& nRow = {});
 
   // Moves `nRows` rows (nil: 1; may be negative; a move past either end of the 64-bit
@@ -255,13 +257,16 @@ class TKestrelQry : public Object {
   // Only a query over exactly one table (IsSingleTable) edits rows, and Save and Delete
   // write only to a FROM entry that names one table: `t`, `t x` or `t AS x` (t a table or
   // db.table); the statements name the table as the FROM entry holds it, without its alias
-  // (trusted SQL). A JOIN or a derived table makes one entry too, but Save and Delete refuse
-  // it: they report 9015 and send nothing.
+  // (trusted SQL). A JOIN or a derived table makes one entry too: GetBlankRow takes it as
+  // one table, but Save and Delete refuse it as they refuse several tables (9016, 9022) and
+  // send nothing.
   //
   // Columns are written under the table's own names (the server's original column name, so
-  // `SELECT a AS b` writes a), quoted; a computed column is never written. Every text value
-  // is escaped once, with the connection's escape, when the statement is built; numbers are
-  // written exactly; binary values as hex literals.
+  // `SELECT a AS b` writes a), quoted; a computed column is never written, nor is a
+  // generated one (VIRTUAL, STORED/PERSISTENT: the table's columns are looked up with SHOW
+  // COLUMNS once per Save that writes anything). Every text value is escaped once, with
+  // the connection's escape, when the statement is built; numbers are written exactly;
+  // binary values as hex literals.
   //
   // A saved or deleted row is always the row that was loaded, matched by what the client
   // received for it. It is found by the table's primary key when the result holds every
@@ -286,31 +291,45 @@ class TKestrelQry : public Object {
   // d; "L" true when d is "1"; "D" the date of d (empty for ""); others nil. Drops `oRow`;
   // when `lObj` is not false (nil: true) attaches a new row object of the blank row as
   // `oRow` and returns it, else returns nullptr. The cursor and `aRowOriginal` stay as
-  // they are. Not over one table: reports 9015, changes nothing and returns nullptr.
+  // they are. A JOIN or a derived table counts as one table here (Save then refuses it).
+  // Not over one table: reports 9015, changes nothing and returns nullptr.
   std::shared_ptr<TKestrelRow> GetBlankRow(const Value& lObj = {});
 
   // Writes the buffers (those of `oRow` first, when one is attached; it is then dropped)
-  // to the table. While `lAppend` is set: an INSERT of every column but those whose value
-  // is nil or a blank TIMESTAMP (left to the server's default, as strict mode needs).
+  // to the table. While `lAppend` is set, an INSERT:
+  //   - of a blank row: of the columns the caller set (changed from the blank value: the
+  //     blank value put again, or a blank text but in memo and binary columns, sets
+  //     nothing), the auto-increment column (its blank 0) and the columns the table has
+  //     no default for (flag NO_DEFAULT_VALUE, 4096), which get their blank values, an
+  //     ENUM column apart. Every other column is left to the table's default (a DEFAULT clause,
+  //     CURRENT_TIMESTAMP, NULL for a nullable column, an ENUM's first member), so the
+  //     new row holds what an INSERT naming only the caller's columns gives;
+  //   - of a row read into the buffers after GetBlankRow: every column but those whose
+  //     value is nil or a blank TIMESTAMP (left to the server).
   // Otherwise an UPDATE of the columns whose value (FieldGet by name) differs from the
   // loaded one, of the row the buffers were loaded from. "C" and "T" texts lose their pad
   // blanks; memo, BLOB, BINARY and VARBINARY values are written exactly as held. An empty
   // text is written as '' and only nil as NULL (NULL also for a nullable column's blank
-  // text or empty date that a blank row holds unchanged); nil in a NOT NULL column is ''.
+  // text or empty date in an INSERT); nil in a NOT NULL column is ''. A DATETIME,
+  // TIMESTAMP or TIME column that holds nil or a blank text (FieldPut(c, "") clears it) is
+  // written NULL when it is nullable, else as its type's zero value ('0000-00-00
+  // 00:00:00', '00:00:00'), which a session mode refusing zero dates refuses (reported).
   // Returns true when the statement ran and matched its row (the query then reloads and
   // `lAppend` is cleared); false, with nothing sent and `lAppend` cleared, when nothing
   // was to be written (no column changed). Every other failure returns false and keeps
   // the edit: the buffers hold the edited values and stay tied to the stored row they
   // came from (also when a lost connection's reconnect reloaded the query meanwhile, or a
   // later reconnect does, the server's ReConnect called by hand included), and a failed
-  // insert keeps `lAppend`, so a second Save sends the same statement again. A move, a
-  // load of the caller's own (LoadQuery, Refresh, a clause or page change) and GetBlankRow
-  // fill the buffers anew, as always, and so drop the kept edit.
-  // Those failures are: the FROM entry names no single table (9015, gives nil), no key or
-  // column set identifies the row (9017), a failed key lookup or statement (reported by
-  // SqlQuery; a statement lost with its connection counts as failed), an update that
-  // matched no row (9023), and an update of buffers that hold no stored row (nothing
-  // sent, nothing reported). Not over one table: reports 9016, gives nil and keeps
+  // insert keeps `lAppend` until the next row read, so a second Save sends the same
+  // statement again. A move, a load of the caller's own (LoadQuery, Refresh, a clause or
+  // page change) and GetBlankRow fill the buffers anew, as always, and so drop the kept
+  // edit; a row read also ends the append state a failed insert kept (`lAppend` cleared),
+  // so the next Save updates the row read.
+  // Those failures are: no key or column set identifies the row (9017), a failed lookup
+  // or statement (reported by SqlQuery; a statement lost with its connection counts as
+  // failed), an update that matched no row (9023), and an update of buffers that hold no
+  // stored row (nothing sent, nothing reported). Not over one table, or a FROM entry that
+  // names no single table (a JOIN, a derived table): reports 9016, gives nil and keeps
   // `lAppend`.
   Value Save();
 
@@ -318,8 +337,9 @@ class TKestrelQry : public Object {
   // every row of the table (DELETE FROM and the table alone, whatever the query's WHERE).
   // True when the statement ran (and, for one row, matched it); the query reloads. False
   // when it failed (reported), when it matched no row (9023), when nothing identifies the
-  // row (9017, nothing sent) and when the buffers hold no stored row. Not over one table:
-  // reports 9022; a FROM entry that names no single table: reports 9015; both give false.
+  // row (9017, nothing sent) and when the buffers hold no stored row. Not over one table,
+  // or a FROM entry that names no single table (a JOIN, a derived table): reports 9022 and
+  // gives false.
   bool Delete(const Value& lAll = {});
   // Delete(true).
   bool Zap();
@@ -615,18 +635,28 @@ class TKestrelQry : public Object {
   struct RowIdentity;
   class EditKeeper;
   std::optional<StoredRow> RowOfBuffers() const;
-  RowIdentity IdentityOf(const detail::EditedTable& table, bool withKeyOnly);
+  // `tableColumns`: the table's columns when already looked up, else nullptr.
+  RowIdentity IdentityOf(const detail::EditedTable& table, bool withKeyOnly,
+                         const std::vector<detail::EditedColumn>* tableColumns);
   std::string Quoted(const std::string& text) const;
   std::string MatchCondition(std::size_t index, const RowIdentity& identity, const StoredRow& row) const;
   std::string MatchWhere(const RowIdentity& identity, const StoredRow& row) const;
   std::string StoredBytesWhere(const detail::EditedTable& table, const RowIdentity& identity, const StoredRow& row);
-  std::string RowWhere(const detail::EditedTable& table, const std::optional<StoredRow>& row);
+  std::string RowWhere(const detail::EditedTable& table, const std::optional<StoredRow>& row,
+                       const std::vector<detail::EditedColumn>* tableColumns);
   std::string SetLiteral(std::size_t index, const Value& value, bool unchangedBlank) const;
-  std::string SetList(const detail::EditedTable& table, bool insert);
+  // The SET list of a Save ("" when nothing is to be written); `tableColumns` is looked up
+  // at the first column to write. nullopt when that lookup failed (reported).
+  std::optional<std::string> SetList(const detail::EditedTable& table, bool insert, bool blankRow,
+                                     std::optional<std::vector<detail::EditedColumn>>& tableColumns);
   std::int64_t ColumnFlags(std::size_t index) const;
-  // True for a column an insert leaves to the server's default: nil, or a blank TIMESTAMP.
-  bool LeftToTheServer(std::size_t index) const;
-  std::optional<detail::EditedTable> TableToEdit();
+  // True for a column that the insert form writes. Of a row read into the buffers: every
+  // one but a nil or blank TIMESTAMP. Of a blank row (`blankRow`): one the caller set, the
+  // auto-increment column and one the table has no default for (NO_DEFAULT_VALUE), an
+  // ENUM apart; the others are left to the table's defaults.
+  bool Inserted(std::size_t index, bool blankRow) const;
+  // The table of the one FROM entry; reports `refusal` and gives nullopt for any other.
+  std::optional<detail::EditedTable> TableToEdit(int refusal);
   bool MatchedRows();
 
   // The reload a reconnect makes (Refresh), which keeps in the buffers an edit that a

@@ -225,14 +225,33 @@ TEST_F(SqlExport, AFileThatCannotBeErasedReports9034AndStaysAsItWas) {
   EXPECT_EQ(ReadFile(path + "/inside"), "kept");
 }
 
+TEST_F(SqlExport, AJoinOrADerivedTableIsRefusedAsSeveralTablesAre) {
+  Sql("CREATE TABLE other (id INT); INSERT INTO other VALUES (1)");
+  for (const char* statement : {"SELECT item.id FROM item JOIN other ON item.id = other.id",
+                                "SELECT item.id FROM item LEFT JOIN other USING (id)",
+                                "SELECT * FROM (SELECT id FROM item) d"}) {
+    SCOPED_TRACE(statement);
+    auto query = Open(statement);
+    const auto facade = query->Export(6, path);
+    EXPECT_EQ(TakeCodes(), std::vector<int>{kErrSqlExportTables});
+    ASSERT_NE(facade->oExport, nullptr);
+    EXPECT_EQ(facade->oExport->Main(), nullptr);
+    EXPECT_TRUE(facade->Start().IsNil());
+    EXPECT_FALSE(std::filesystem::exists(path)) << "no INSERT INTO the join is written";
+    query->End();
+  }
+  EXPECT_TRUE(TakeCodes().empty());
+}
+
 TEST_F(SqlExport, ATableTheServerCannotDescribeEndsTheExportBeforeTheFile) {
-  Sql("CREATE TABLE other (id INT)");
-  auto joined = Open("SELECT item.id FROM item JOIN other ON item.id = other.id");
+  Sql("CREATE TABLE gone (id INT); INSERT INTO gone VALUES (1)");
+  auto query = Open("SELECT * FROM gone");
+  Sql("DROP TABLE gone");
   WriteFile(path, "old");
-  joined->Export(6, path)->Start();
-  EXPECT_EQ(TakeCodes(), std::vector<int>{1064}) << "SHOW CREATE TABLE of the JOIN failed";
+  query->Export(6, path)->Start();
+  EXPECT_EQ(TakeCodes(), std::vector<int>{1146}) << "SHOW CREATE TABLE of the dropped table failed";
   EXPECT_EQ(ReadFile(path), "old");
-  joined->End();
+  query->End();
 }
 
 }  // namespace

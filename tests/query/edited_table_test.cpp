@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kestrel/value.hpp"
 #include "query/edited_table.hpp"
 
 namespace kestrel::testing {
@@ -47,6 +48,29 @@ TEST(EditedTable, AnEntryThatNamesOneTableGivesItsOwnName) {
     if (!edited) continue;
     EXPECT_EQ(edited->name, *c.name);
     EXPECT_EQ(edited->table, c.table);
+  }
+}
+
+TEST(EditedTable, AFromListGivesATableOnlyWhenItsOneEntryNamesOne) {
+  struct ListCase {
+    std::string label;
+    Array tables;
+    std::optional<std::string> name;
+  };
+  const std::vector<ListCase> cases = {
+      {"one table", Array{"t x"}, "t"},
+      {"no entry", Array(), std::nullopt},
+      {"two tables", Array{"a", "b"}, std::nullopt},
+      {"a join", Array{"a JOIN b ON a.id = b.id"}, std::nullopt},
+      {"an entry that is no text", Array{Value()}, std::nullopt},
+  };
+  for (const ListCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::optional<detail::EditedTable> edited = detail::EditedTableOf(c.tables);
+    ASSERT_EQ(edited.has_value(), c.name.has_value());
+    if (edited) {
+      EXPECT_EQ(edited->name, *c.name);
+    }
   }
 }
 

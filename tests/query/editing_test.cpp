@@ -199,7 +199,7 @@ TEST_F(Editing, AQueryOverTwoTablesIsRefused) {
   EXPECT_TRUE(q->Save().IsNil());
   EXPECT_FALSE(q->Delete());
   EXPECT_FALSE(q->Zap());
-  EXPECT_EQ(TakeCodes(), (std::vector<int>{kErrNotOneTable, kErrSaveTables, kErrDeleteTables, kErrDeleteTables}));
+  EXPECT_EQ(TakeCodes(), (std::vector<int>{kErrBlankRowTables, kErrSaveTables, kErrDeleteTables, kErrDeleteTables}));
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM a"), "1");
 }
 
@@ -460,9 +460,15 @@ TEST_F(Editing, AJoinOrADerivedTableIsRefusedAndNothingSent) {
     EXPECT_TRUE(q->Save().IsNil());
     EXPECT_FALSE(q->Delete());
     EXPECT_FALSE(q->Zap());
-    EXPECT_TRUE(sent.Writes().empty()) << sent.Writes()[0];
-    EXPECT_EQ(TakeCodes(), (std::vector<int>{kErrNotOneTable, kErrNotOneTable, kErrNotOneTable}));
+    EXPECT_EQ(TakeCodes(), (std::vector<int>{kErrSaveTables, kErrDeleteTables, kErrDeleteTables}))
+        << "the codes of several tables";
     EXPECT_EQ(q->MakePrimaryKeyWhere(), "");
+    // A blank row counts the entry as one table; its Save is refused all the same.
+    EXPECT_NE(q->GetBlankRow(), nullptr);
+    EXPECT_TRUE(q->Save().IsNil());
+    EXPECT_TRUE(q->lAppend) << "a refused Save keeps the append state";
+    EXPECT_EQ(TakeCodes(), std::vector<int>{kErrSaveTables});
+    EXPECT_TRUE(sent.Writes().empty()) << sent.Writes()[0];
     q->End();
   }
   EXPECT_EQ(Sql("SELECT * FROM a; SELECT * FROM b"), "1\ta1\n1\tb1");
@@ -478,6 +484,190 @@ TEST_F(Editing, AStatementTheServerRefusesFailsAndIsReported) {
   Sql("DROP TABLE t");
   EXPECT_FALSE(q->Delete());
   EXPECT_EQ(TakeCodes(), std::vector<int>{1146});
+}
+
+// ---- Clearing fields and new rows ------------------------------------------------------
+
+// A session mode that refuses zero dates.
+const std::string kNoZeroDates = "SET SESSION sql_mode = 'TRADITIONAL'";
+
+TEST_F(Editing, EveryFieldCanBeClearedUnderEverySession) {
+  Sql("CREATE TABLE t (id INT PRIMARY KEY, dt DATETIME NULL, tm TIME NULL, ts TIMESTAMP NULL, d DATE NULL,"
+      " dn DATETIME NOT NULL, tn TIME(3) NOT NULL, tsn TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP,"
+      " dd DATE NOT NULL, c VARCHAR(10) NULL, cn VARCHAR(10) NOT NULL)");
+  // Each column, what clears it (a DATE column holds dates: the empty date) and what that
+  // writes.
+  struct Cleared {
+    std::string column;
+    Value empty;
+    std::string literal;
+  };
+  const std::vector<Cleared> cleared = {{"dt", "", "NULL"},
+                                        {"tm", "", "NULL"},
+                                        {"ts", "", "NULL"},
+                                        {"d", Date(), "NULL"},
+                                        {"dn", "", "'0000-00-00 00:00:00'"},
+                                        {"tn", "", "'00:00:00'"},
+                                        {"tsn", "", "'0000-00-00 00:00:00'"},
+                                        {"dd", Date(), "'0000-00-00'"},
+                                        {"c", "", "''"},
+                                        {"cn", "", "''"}};
+  const std::string stored = "'2011-02-19 10:30:00', '10:30:00', '2011-02-19 10:30:00', '2011-02-19',"
+                             " '2011-02-19 10:30:00', '10:30:00', '2011-02-19 10:30:00', '2011-02-19', 'x', 'y'";
+  int id = 0;
+  for (const std::string& session : kSessions) {
+    SCOPED_TRACE(session);
+    const std::string where = "WHERE id = " + std::to_string(++id);
+    Sql("INSERT INTO t VALUES (" + std::to_string(id) + ", " + stored + ")");
+    ASSERT_TRUE(srv->SqlQuery(session));
+    const auto q = Open(("SELECT * FROM t " + where).c_str());
+    std::string sets;
+    for (const Cleared& field : cleared) {
+      q->FieldPut(field.column, field.empty);
+      sets += (sets.empty() ? "`" : ",`") + field.column + "`=" + field.literal;
+    }
+    {
+      Sent sent;
+      EXPECT_EQ(q->Save(), Value(true));
+      EXPECT_EQ(sent.Writes(), std::vector<std::string>{"UPDATE t SET " + sets + " WHERE `id` = " + std::to_string(id)});
+    }
+    EXPECT_EQ(Sql("SELECT dt IS NULL, tm IS NULL, ts IS NULL, d IS NULL, dn, tn, tsn, dd, c IS NULL, HEX(c),"
+                  " HEX(cn) FROM t " + where),
+              "1\t1\t1\t1\t0000-00-00 00:00:00\t00:00:00.000\t0000-00-00 00:00:00\t0000-00-00\t0\t\t");
+    q->End();
+    ASSERT_TRUE(srv->SqlQuery("SET NAMES utf8mb4"));
+    ASSERT_TRUE(srv->SqlQuery("SET SESSION sql_mode = DEFAULT"));
+  }
+  EXPECT_TRUE(errors.empty());
+
+  // A session that refuses zero dates refuses clearing a NOT NULL date-time; the edit stays.
+  Sql("INSERT INTO t VALUES (9, " + stored + ")");
+  ASSERT_TRUE(srv->SqlQuery(kNoZeroDates));
+  const auto q = Open("SELECT * FROM t WHERE id = 9");
+  q->FieldPut("dt", "");
+  q->FieldPut("dn", "");
+  EXPECT_EQ(q->Save(), Value(false));
+  EXPECT_EQ(TakeCodes(), std::vector<int>{1292});
+  EXPECT_EQ(Sql("SELECT dt, dn FROM t WHERE id = 9"), "2011-02-19 10:30:00\t2011-02-19 10:30:00");
+  q->FieldPut("dn", "2012-03-04 05:06:07");
+  EXPECT_EQ(q->Save(), Value(true)) << "the nullable one is cleared";
+  EXPECT_EQ(Sql("SELECT dt IS NULL, dn FROM t WHERE id = 9"), "1\t2012-03-04 05:06:07");
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Editing, ANewRowGetsTheTablesDefaultsAndNeverWritesAGeneratedColumn) {
+  Sql("CREATE TABLE t (id INT PRIMARY KEY, created DATETIME NOT NULL DEFAULT CURRENT_TIMESTAMP,"
+      " kind ENUM('a','b') NOT NULL, qty INT NOT NULL DEFAULT 1, seen DATETIME NULL DEFAULT '2001-01-01 00:00:00',"
+      " born DATE NOT NULL DEFAULT '2000-01-01', note VARCHAR(10) NOT NULL DEFAULT 'none', memo TEXT,"
+      " name VARCHAR(10) NOT NULL, dn DATETIME NOT NULL, tm TIME NOT NULL, tsn TIMESTAMP NOT NULL, n INT NOT NULL,"
+      " a INT, twice INT AS (a * 2) VIRTUAL, thrice INT AS (a * 3) PERSISTENT)");
+  const std::string columns =
+      "id, created > NOW() - INTERVAL 1 HOUR, kind, qty, seen, born, note, memo IS NULL, HEX(name), dn, tm, tsn, n, a,"
+      " twice, thrice";
+  int id = 0;
+  for (const std::string& session : kSessions) {
+    SCOPED_TRACE(session);
+    ASSERT_TRUE(srv->SqlQuery(session));
+    const auto q = Open("SELECT * FROM t ORDER BY id");
+    ASSERT_NE(q->GetBlankRow(), nullptr);
+    q->oRow->Send("_id", {++id});
+    q->oRow->Send("_a", {5});
+    q->oRow->Send("_twice", {99});
+    {
+      Sent sent;
+      EXPECT_EQ(q->Save(), Value(true));
+      EXPECT_EQ(sent.Writes(), std::vector<std::string>{"INSERT INTO t SET `id`=" + std::to_string(id) +
+                                                        ",`name`='',`dn`='0000-00-00 00:00:00',`tm`='00:00:00',"
+                                                        "`tsn`='0000-00-00 00:00:00',`n`=0,`a`=5"});
+    }
+    EXPECT_EQ(Sql("SELECT " + columns + " FROM t WHERE id = " + std::to_string(id)),
+              std::to_string(id) +
+                  "\t1\ta\t1\t2001-01-01 00:00:00\t2000-01-01\tnone\t1\t\t0000-00-00 00:00:00\t00:00:00\t"
+                  "0000-00-00 00:00:00\t0\t5\t10\t15");
+
+    // An update writes no generated column either.
+    ASSERT_EQ(q->GoTo(id), id);
+    q->FieldPut("thrice", 1);
+    {
+      Sent sent;
+      EXPECT_EQ(q->Save(), Value(false)) << "nothing but a generated column changed";
+      EXPECT_TRUE(sent.Writes().empty()) << sent.Writes()[0];
+      q->FieldPut("a", 7);
+      q->FieldPut("twice", 1);
+      EXPECT_EQ(q->Save(), Value(true));
+      EXPECT_EQ(sent.Writes(), std::vector<std::string>{"UPDATE t SET `a`=7 WHERE `id` = " + std::to_string(id)});
+    }
+    EXPECT_EQ(Sql("SELECT a, twice, thrice FROM t WHERE id = " + std::to_string(id)), "7\t14\t21");
+    q->End();
+    ASSERT_TRUE(srv->SqlQuery("SET NAMES utf8mb4"));
+    ASSERT_TRUE(srv->SqlQuery("SET SESSION sql_mode = DEFAULT"));
+  }
+  EXPECT_TRUE(errors.empty());
+
+  // What the caller sets replaces the default; a session that refuses zero dates refuses a
+  // new row whose date-time column has no default and no value.
+  ASSERT_TRUE(srv->SqlQuery(kNoZeroDates));
+  const auto q = Open("SELECT * FROM t ORDER BY id");
+  q->GetBlankRow(false);
+  q->FieldPut("id", 10);
+  q->FieldPut("qty", 3);
+  q->FieldPut("kind", "b");
+  q->FieldPut("note", "mine");
+  q->FieldPut("dn", "2012-03-04 05:06:07");
+  q->FieldPut("tsn", "2012-03-04 05:06:07");
+  EXPECT_EQ(q->Save(), Value(true));
+  EXPECT_EQ(Sql("SELECT kind, qty, note, dn, tm FROM t WHERE id = 10"), "b\t3\tmine\t2012-03-04 05:06:07\t00:00:00");
+  q->GetBlankRow(false);
+  q->FieldPut("id", 11);
+  EXPECT_EQ(q->Save(), Value(false));
+  EXPECT_EQ(TakeCodes(), std::vector<int>{1292});
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM t WHERE id = 11"), "0");
+}
+
+TEST_F(Editing, AMoveAfterAFailedInsertEditsTheRowRead) {
+  Sql("CREATE TABLE t (name VARCHAR(5) NOT NULL, qty INT NOT NULL); INSERT INTO t VALUES ('a', 1), ('b', 2);"
+      "CREATE TABLE k (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(5) NOT NULL, qty INT NOT NULL);"
+      "INSERT INTO k VALUES (1, 'a', 1), (2, 'b', 2)");
+  K_SETPADRIGHT(false);
+  // Each query and what the edit of its second row after the failed insert gives.
+  struct Flow {
+    std::string statement;
+    Value saved;
+    std::vector<int> codes;
+    std::string rows;  // the table afterwards
+  };
+  const std::vector<Flow> flows = {
+      {"SELECT * FROM t", Value(true), {}, "a\t1\nb\t20"},
+      {"SELECT name, qty FROM k ORDER BY id", Value(false), {kErrNoRowIdentity}, "a\t1\nb\t2"}};
+  for (const Flow& flow : flows) {
+    SCOPED_TRACE(flow.statement);
+    const std::string table = flow.statement.substr(flow.statement.find("FROM ") + 5, 1);
+    const auto q = Open(flow.statement.c_str());
+    q->GetBlankRow(false);
+    q->FieldPut("name", "too long");
+    EXPECT_EQ(q->Save(), Value(false));
+    EXPECT_EQ(TakeCodes(), std::vector<int>{1406});
+    EXPECT_TRUE(q->lAppend);
+    ASSERT_EQ(q->GoTo(2), 2);
+    EXPECT_FALSE(q->lAppend) << "the move ends the append state the failure kept";
+    q->FieldPut("qty", 20);
+    Sent sent;
+    EXPECT_EQ(q->Save(), flow.saved);
+    EXPECT_EQ(TakeCodes(), flow.codes);
+    for (const std::string& write : sent.Writes()) EXPECT_NE(write.rfind("INSERT", 0), 0u) << write;
+    EXPECT_EQ(Sql("SELECT name, qty FROM " + table + " ORDER BY name, qty"), flow.rows);
+    q->End();
+  }
+
+  // The append state that GetBlankRow started, and no Save ended, still takes the row read.
+  const auto q = Open("SELECT * FROM t ORDER BY name");
+  q->GetBlankRow(false);
+  ASSERT_EQ(q->GoTo(1), 1);
+  EXPECT_TRUE(q->lAppend);
+  q->FieldPut("qty", 30);
+  EXPECT_EQ(q->Save(), Value(true));
+  EXPECT_EQ(Sql("SELECT name, qty FROM t ORDER BY name, qty"), "a\t1\na\t30\nb\t20");
+  EXPECT_TRUE(errors.empty());
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ std::string SessionLine(const std::string& charset) {
 
 std::shared_ptr<TKestrelToSql> TKestrelToSql::New(const std::shared_ptr<TKestrelExport>& oMain) {
   std::shared_ptr<TKestrelToSql> exporter(new TKestrelToSql());
-  if (oMain->oQuery && !oMain->oQuery->IsSingleTable()) {
+  if (oMain->oQuery && !detail::EditedTableOf(oMain->oQuery->aTables)) {
     detail::ReportThrough(oMain->oQuery, kErrSqlExportTables);
     return exporter;
   }
@@ -116,15 +116,14 @@ Value TKestrelToSql::Export() {
   std::optional<detail::ExportRun> run = detail::ExportRun::Begin(*this, false);
   if (!run) return Value();
   TKestrelQry& query = *run->query;
-  if (!query.IsSingleTable()) {
+  // The table's own name (`t x` gives t); an entry that names no single table (a JOIN)
+  // has no name an INSERT could take.
+  const std::optional<detail::EditedTable> edited = detail::EditedTableOf(query.aTables);
+  if (!edited) {
     Report(kErrSqlExportTables);
     return Value();
   }
-  // The table's own name when the entry names one table (`t x` gives t); any other entry
-  // (a JOIN) stands as it is.
-  const std::string entry = AllTrim(query.aTables[1].AsText());
-  const std::optional<detail::EditedTable> edited = detail::EditedTableOf(entry);
-  const std::string table = edited ? edited->name : entry;
+  const std::string& table = edited->name;
   const std::string create = lDropTable ? query.oServer->CreateInfo(table) : std::string();
   if (lDropTable && create.empty()) return Value();  // the server has reported why
   const std::optional<std::string> charset = detail::ResultsCharset(*query.oServer);
@@ -143,7 +142,7 @@ Value TKestrelToSql::Export() {
   }
   const std::string textIntroducer = charset->empty() ? std::string() : "_" + *charset + " ";
   const Value hResult = query.hResult;  // this result is written, whatever a callback loads
-  const std::vector<ScriptColumn> columns = ScriptColumns(query, run->columns, edited ? edited->table : entry);
+  const std::vector<ScriptColumn> columns = ScriptColumns(query, run->columns, edited->table);
   const std::string prefix = InsertPrefix(table, columns);
   query.GoTop();
   const std::int64_t rows = MYSQLNUMROWS(hResult);

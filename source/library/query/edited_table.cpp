@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "kestrel/text.hpp"
+#include "kestrel/value.hpp"
 
 namespace kestrel::detail {
 namespace {
@@ -85,6 +86,12 @@ std::optional<EditedTable> EditedTableOf(std::string_view entry) {
   reader.SkipBlanks();
   if (alias.size() != 1 || !reader.AtEnd()) return std::nullopt;
   return edited;
+}
+
+std::optional<EditedTable> EditedTableOf(const Array& tables) {
+  if (tables.Len() != 1) return std::nullopt;
+  const Value& entry = tables.At(1);
+  return entry.IsText() ? EditedTableOf(std::string_view(entry.AsText())) : std::nullopt;
 }
 
 }  // namespace kestrel::detail

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "kestrel/array.hpp"
+
 namespace kestrel::detail {
 
 struct EditedTable {
@@ -24,9 +26,20 @@ struct EditedTable {
   std::string table;
 };
 
+// A column of the edited table, as the server describes it (SHOW COLUMNS).
+struct EditedColumn {
+  std::string name;
+  bool generated = false;  // VIRTUAL or STORED: the server computes it, nothing writes it
+};
+
 // The table of the FROM entry `entry` (blanks, tabs and line breaks around and between its
 // words allowed); nullopt for an entry that names anything but one table, and for an
 // empty one.
 std::optional<EditedTable> EditedTableOf(std::string_view entry);
+
+// The table of a query's FROM list `tables` (its table entries): the table of its entry
+// when it holds exactly one, else nullopt (no entry, several, or one that names anything
+// but one table, such as a JOIN).
+std::optional<EditedTable> EditedTableOf(const Array& tables);
 
 }  // namespace kestrel::detail

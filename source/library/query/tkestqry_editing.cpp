@@ -29,8 +29,28 @@ namespace kestrel {
 namespace {
 
 constexpr std::int64_t kNotNullFlag = 1;
+constexpr std::int64_t kEnumFlag = 256;
+constexpr std::int64_t kAutoIncrementFlag = 512;
+constexpr std::int64_t kNoDefaultValueFlag = 4096;
 constexpr std::int64_t kFloatTypeCode = 4;
 constexpr std::int64_t kDoubleTypeCode = 5;
+constexpr std::int64_t kTimestampTypeCode = 7;
+constexpr std::int64_t kTimeTypeCode = 11;
+constexpr std::int64_t kDateTimeTypeCode = 12;
+
+// The zero value of a date-time type (DATETIME, TIMESTAMP, TIME) as a literal; "" for a
+// column of any other type.
+std::string_view ZeroDateTime(std::int64_t typeCode) {
+  switch (typeCode) {
+    case kDateTimeTypeCode:
+    case kTimestampTypeCode: return "'0000-00-00 00:00:00'";
+    case kTimeTypeCode: return "'00:00:00'";
+    default: return {};
+  }
+}
+
+// Nil or a text of nothing but blanks: a value that holds nothing.
+bool HoldsNothing(const Value& value) { return value.IsNil() || (value.IsText() && IsBlank(value.AsText())); }
 
 // `left` followed by the hex literal of `bytes`.
 std::string WithHexLiteral(std::string left, std::string_view bytes) {
@@ -86,13 +106,24 @@ std::optional<std::vector<std::vector<std::string>>> IdentifyingKeys(TKestrelSrv
   return identifying;
 }
 
-// The names of every column of `table`; nullopt when the lookup failed (reported).
-std::optional<std::vector<std::string>> TableColumns(TKestrelSrv& server, const std::string& table) {
+// True for the Extra text SHOW COLUMNS gives a generated column ("VIRTUAL GENERATED",
+// "STORED GENERATED"; PERSISTENT is the server's other name for STORED).
+bool IsGeneratedExtra(std::string_view extra) {
+  for (const std::string_view kind : {"VIRTUAL", "STORED", "PERSISTENT"}) {
+    if (extra.size() > kind.size() && EqualsNoCase(extra.substr(0, kind.size()), kind) && extra[kind.size()] == ' ')
+      return true;
+  }
+  return false;
+}
+
+// Every column of `table`, in table order; nullopt when the lookup failed (reported).
+std::optional<std::vector<detail::EditedColumn>> TableColumns(TKestrelSrv& server, const std::string& table) {
   const std::optional<std::vector<Array>> rows = LookUp(server, "SHOW COLUMNS FROM " + table);
   if (!rows) return std::nullopt;
-  std::vector<std::string> names;
-  for (const Array& row : *rows) names.push_back(row.At(1).AsText());
-  return names;
+  std::vector<detail::EditedColumn> columns;
+  columns.reserve(rows->size());
+  for (const Array& row : *rows) columns.push_back({row.At(1).AsText(), IsGeneratedExtra(row.At(6).AsText())});
+  return columns;
 }
 
 // The first result column that holds `column` of `table`, as its origin says; npos when
@@ -124,7 +155,8 @@ std::optional<TKestrelQry::StoredRow> TKestrelQry::RowOfBuffers() const {
   return StoredRow{state_->Fetched().values.Clone(), state_->Fetched().isNull};
 }
 
-TKestrelQry::RowIdentity TKestrelQry::IdentityOf(const detail::EditedTable& table, bool withKeyOnly) {
+TKestrelQry::RowIdentity TKestrelQry::IdentityOf(const detail::EditedTable& table, bool withKeyOnly,
+                                                 const std::vector<detail::EditedColumn>* tableColumns) {
   RowIdentity identity;
   identity.origins = result_access::ColumnOrigins(hResult);
   const std::vector<result_access::ColumnOrigin>& origins = identity.origins;
@@ -146,15 +178,16 @@ TKestrelQry::RowIdentity TKestrelQry::IdentityOf(const detail::EditedTable& tabl
   identity.columns.clear();
   identity.outcome = RowIdentity::Outcome::Refused;
   if (withKeyOnly) return identity;
-  const auto columns = TableColumns(*oServer, table.name);
-  const auto charset = columns ? detail::ResultsCharset(*oServer) : std::nullopt;
+  std::optional<std::vector<detail::EditedColumn>> looked;
+  if (!tableColumns && (looked = TableColumns(*oServer, table.name))) tableColumns = &*looked;
+  const auto charset = tableColumns ? detail::ResultsCharset(*oServer) : std::nullopt;
   if (!charset) {
     identity.outcome = RowIdentity::Outcome::Failed;
     return identity;
   }
   identity.charset = *charset;
-  for (const std::string& column : *columns) {
-    const std::size_t at = ResultColumnOf(origins, table.table, column);
+  for (const detail::EditedColumn& column : *tableColumns) {
+    const std::size_t at = ResultColumnOf(origins, table.table, column.name);
     if (at == std::string::npos) return identity;  // refused: the result lacks a column
     identity.columns.push_back(at);
   }
@@ -196,6 +229,10 @@ std::string TKestrelQry::MatchWhere(const RowIdentity& identity, const StoredRow
 std::string TKestrelQry::SetLiteral(std::size_t index, const Value& value, bool unchangedBlank) const {
   const detail::ColumnPlan& column = state_->Columns()[index];
   const bool notNull = (ColumnFlags(index) & kNotNullFlag) != 0;
+  // A date-time column that holds nothing gets no value: NULL, or its type's zero value
+  // where NULL is not allowed (which a session mode that refuses zero dates refuses).
+  if (const std::string_view zero = ZeroDateTime(column.typeCode); !zero.empty() && HoldsNothing(value))
+    return notNull ? std::string(zero) : "NULL";
   if (value.IsNil()) return notNull ? "''" : "NULL";
   if (!value.IsText()) return CLIPVALUE2SQL(value, Value(), true, notNull);
   const std::string& held = value.AsText();
@@ -209,19 +246,27 @@ std::int64_t TKestrelQry::ColumnFlags(std::size_t index) const {
   return Description(static_cast<std::int64_t>(index + 1), 7).AsNumber().AsInt();
 }
 
-bool TKestrelQry::LeftToTheServer(std::size_t index) const {
+bool TKestrelQry::Inserted(std::size_t index, bool blankRow) const {
   const detail::ColumnPlan& column = state_->Columns()[index];
   const Value& held = hRow.Get(column.key);
-  return held.IsNil() || (column.letter == 'T' && IsBlank(held.AsText()));
+  if (!blankRow) return !held.IsNil() && !(column.letter == 'T' && IsBlank(held.AsText()));
+  // Set by the caller: changed from the blank value, where a blank text for a blank one
+  // (a pad difference) is no change but in a column whose bytes count.
+  const Value& blank = hOldRow.Get(column.key);
+  if (!(held == blank) && (column.exact || !HoldsNothing(held) || !HoldsNothing(blank))) return true;
+  const std::int64_t flags = ColumnFlags(index);
+  if ((flags & kAutoIncrementFlag) != 0) return true;
+  return (flags & kNoDefaultValueFlag) != 0 && (flags & kEnumFlag) == 0;
 }
 
-std::optional<detail::EditedTable> TKestrelQry::TableToEdit() {
-  std::optional<detail::EditedTable> table = detail::EditedTableOf(aTables.At(1).AsText());
-  if (!table) state_->Report(kErrNotOneTable);
+std::optional<detail::EditedTable> TKestrelQry::TableToEdit(int refusal) {
+  std::optional<detail::EditedTable> table = detail::EditedTableOf(aTables);
+  if (!table) state_->Report(refusal);
   return table;
 }
 
-std::string TKestrelQry::SetList(const detail::EditedTable& table, bool insert) {
+std::optional<std::string> TKestrelQry::SetList(const detail::EditedTable& table, bool insert, bool blankRow,
+                                                std::optional<std::vector<detail::EditedColumn>>& tableColumns) {
   const std::vector<result_access::ColumnOrigin> origins = result_access::ColumnOrigins(hResult);
   std::vector<std::string> written;  // the table's columns written so far
   std::string sets;
@@ -234,10 +279,17 @@ std::string TKestrelQry::SetList(const detail::EditedTable& table, bool insert) 
     const Value& held = hRow.Get(column.key);
     const Value value = column.exact ? held : FieldGet(column.name);
     const bool unchanged = value == hOldRow.Get(column.key);
-    if (insert ? LeftToTheServer(i) : unchanged) continue;
+    if (insert ? !Inserted(i, blankRow) : unchanged) continue;
     bool twice = false;
     for (const std::string& name : written) twice = twice || EqualsNoCase(name, origin.column);
     if (twice) continue;
+    // Nor is a generated column, which the server computes: the table's columns are
+    // looked up once, at the first column to write.
+    if (!tableColumns && !(tableColumns = TableColumns(*oServer, table.name))) return std::nullopt;
+    bool generated = false;
+    for (const detail::EditedColumn& own : *tableColumns)
+      generated = generated || (own.generated && EqualsNoCase(own.name, origin.column));
+    if (generated) continue;
     written.push_back(origin.column);
     if (!sets.empty()) sets += ',';
     sets += detail::QuoteName(origin.column) + "=" + SetLiteral(i, value, insert && unchanged);
@@ -248,7 +300,8 @@ std::string TKestrelQry::SetList(const detail::EditedTable& table, bool insert) 
 // Keeps an edit in the buffers when a Save fails, however it fails (a refusal, a statement
 // the server refused, a lost connection whose reconnect reloaded the query, a report that
 // breaks out): the buffers get back the edits and the stored row they belong to, and a
-// failed insert stays an insert, so that a second Save sends them again.
+// failed insert stays an insert until the next row read (GetRow ends it), so that a
+// second Save sends them again.
 class TKestrelQry::EditKeeper {
  public:
   EditKeeper(TKestrelQry& query, std::optional<StoredRow> row)
@@ -327,9 +380,10 @@ std::string TKestrelQry::StoredBytesWhere(const detail::EditedTable& table, cons
   return JoinedWithAnd(conditions);
 }
 
-std::string TKestrelQry::RowWhere(const detail::EditedTable& table, const std::optional<StoredRow>& row) {
+std::string TKestrelQry::RowWhere(const detail::EditedTable& table, const std::optional<StoredRow>& row,
+                                  const std::vector<detail::EditedColumn>* tableColumns) {
   if (!row) return std::string();
-  const RowIdentity identity = IdentityOf(table, false);
+  const RowIdentity identity = IdentityOf(table, false, tableColumns);
   if (identity.outcome == RowIdentity::Outcome::Refused) state_->Report(kErrNoRowIdentity);
   if (identity.outcome != RowIdentity::Outcome::Found) return std::string();
   if (identity.byKey) return " WHERE " + MatchWhere(identity, *row);
@@ -342,7 +396,7 @@ std::string TKestrelQry::RowWhere(const detail::EditedTable& table, const std::o
 
 std::shared_ptr<TKestrelRow> TKestrelQry::GetBlankRow(const Value& lObj) {
   if (!IsSingleTable()) {
-    state_->Report(kErrNotOneTable);
+    state_->Report(kErrBlankRowTables);
     return nullptr;
   }
   oRow.reset();
@@ -366,11 +420,7 @@ std::shared_ptr<TKestrelRow> TKestrelQry::GetBlankRow(const Value& lObj) {
 }
 
 Value TKestrelQry::Save() {
-  if (!IsSingleTable()) {
-    state_->Report(kErrSaveTables);
-    return Value();
-  }
-  const std::optional<detail::EditedTable> table = TableToEdit();
+  const std::optional<detail::EditedTable> table = TableToEdit(kErrSaveTables);
   if (!table) return Value();
   // The row to update is the one the saved buffers were loaded from: the row object's own
   // when one is attached.
@@ -383,19 +433,23 @@ Value TKestrelQry::Save() {
   }
   EditKeeper keeper(*this, std::move(row));
   const bool insert = lAppend;
-  const std::string sets = SetList(*table, insert);
-  if (sets.empty()) {
+  // A blank row (no stored row behind the buffers) leaves what the caller did not set to
+  // the table's defaults; a row read into the buffers since GetBlankRow is inserted whole.
+  std::optional<std::vector<detail::EditedColumn>> tableColumns;
+  const std::optional<std::string> sets = SetList(*table, insert, insert && !keeper.Row(), tableColumns);
+  if (!sets) return false;
+  if (sets->empty()) {
     keeper.Done();
     lAppend = false;
     return false;
   }
   std::string statement;
   if (insert) {
-    statement = "INSERT INTO " + K_LOWERCASE(table->name) + " SET " + sets;
+    statement = "INSERT INTO " + K_LOWERCASE(table->name) + " SET " + *sets;
   } else {
-    const std::string where = RowWhere(*table, keeper.Row());
+    const std::string where = RowWhere(*table, keeper.Row(), &*tableColumns);
     if (where.empty()) return false;
-    statement = "UPDATE " + K_LOWERCASE(table->name) + " SET " + sets + where;
+    statement = "UPDATE " + K_LOWERCASE(table->name) + " SET " + *sets + where;
   }
   if (!oServer->SqlQuery(statement) || !MatchedRows()) return false;
   keeper.Done();
@@ -405,16 +459,12 @@ Value TKestrelQry::Save() {
 }
 
 bool TKestrelQry::Delete(const Value& lAll) {
-  if (!IsSingleTable()) {
-    state_->Report(kErrDeleteTables);
-    return false;
-  }
-  const std::optional<detail::EditedTable> table = TableToEdit();
+  const std::optional<detail::EditedTable> table = TableToEdit(kErrDeleteTables);
   if (!table) return false;
   std::string statement = "DELETE FROM " + table->name;
   const bool one = !lAll.AsLogical();
   if (one) {
-    const std::string where = RowWhere(*table, RowOfBuffers());
+    const std::string where = RowWhere(*table, RowOfBuffers(), nullptr);
     if (where.empty()) return false;
     statement += where;
   }
@@ -446,16 +496,16 @@ void TKestrelQry::Undo(const Value& uField) {
 
 std::string TKestrelQry::MakePrimaryKeyWhere() {
   const std::optional<StoredRow> row = RowOfBuffers();
-  const std::optional<detail::EditedTable> table = detail::EditedTableOf(aTables.At(1).AsText());
-  if (!row || !table || !IsSingleTable()) return std::string();
-  const RowIdentity identity = IdentityOf(*table, true);
+  const std::optional<detail::EditedTable> table = detail::EditedTableOf(aTables);
+  if (!row || !table) return std::string();
+  const RowIdentity identity = IdentityOf(*table, true, nullptr);
   return identity.outcome == RowIdentity::Outcome::Found ? MatchWhere(identity, *row) : std::string();
 }
 
 std::string TKestrelQry::BuildDataWhere() {
   const std::optional<StoredRow> row = RowOfBuffers();
-  const std::optional<detail::EditedTable> table = detail::EditedTableOf(aTables.At(1).AsText());
-  if (!row || !table || !IsSingleTable()) return std::string();
+  const std::optional<detail::EditedTable> table = detail::EditedTableOf(aTables);
+  if (!row || !table) return std::string();
   const std::optional<std::string> charset = detail::ResultsCharset(*oServer);
   if (!charset) return std::string();
   RowIdentity identity;

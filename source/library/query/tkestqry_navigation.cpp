@@ -41,6 +41,9 @@ std::int64_t TKestrelQry::GetRow(const Value& nRow) {
     lEof = false;
     nRecNo = 1;
   }
+  // The append state that a failed insert kept ends here: the row read is edited, never
+  // inserted as a copy.
+  if (keptEdit_) lAppend = false;
   state_->ReadRow(static_cast<std::uint64_t>(nRecNo - 1), K_SETPADRIGHT());
   return nRecNo;
 }
