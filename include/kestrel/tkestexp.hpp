@@ -258,6 +258,9 @@ class TKestrelToHtml : public TKestrelExport {
 // when the results arrived unconverted). Then, with `lDropTable`, "DROP TABLE IF EXISTS
 // <table>;" and the server's CREATE TABLE text (CreateInfo) followed by ";", then per row of
 // the stored result, from the first, "INSERT INTO <table> (<names>) VALUES (<values>);".
+// The CREATE TABLE text is read with the SQL mode NO_AUTO_VALUE_ON_ZERO alone in force and
+// the session's mode set back after, so that it names the table and its columns in
+// backticks also when the session has ANSI_QUOTES.
 // The table is the query's one `aTables` entry as it stands in its FROM text (trusted SQL,
 // not quoted), without its alias when it names one table (`t x` and `t AS x` give t); the
 // names are those of the column list, each a column of the table written under the table's
