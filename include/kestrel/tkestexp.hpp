@@ -260,7 +260,9 @@ class TKestrelToHtml : public TKestrelExport {
 // the stored result, from the first, "INSERT INTO <table> (<names>) VALUES (<values>);".
 // The CREATE TABLE text is read with the SQL mode NO_AUTO_VALUE_ON_ZERO alone in force and
 // the session's mode set back after, so that it names the table and its columns in
-// backticks also when the session has ANSI_QUOTES.
+// backticks also when the session has ANSI_QUOTES; reconnection is paused meanwhile, so a
+// connection lost there is reported (and ends the run before the file is touched), never
+// replaced in silence.
 // The table is the query's one `aTables` entry as it stands in its FROM text (trusted SQL,
 // not quoted), without its alias when it names one table (`t x` and `t AS x` give t); the
 // names are those of the column list, each a column of the table written under the table's

@@ -17,6 +17,7 @@
 #include "export/tkestexp_run.hpp"
 #include "query/edited_table.hpp"
 #include "result_access.hpp"
+#include "server/reconnect_pause.hpp"
 #include "server/results_charset.hpp"
 #include "sql/sql_names.hpp"
 
@@ -95,8 +96,10 @@ void AppendValues(std::string& line, const std::vector<ScriptColumn>& columns,
 
 // The CREATE TABLE text of `table` in the server's plain form, names in backticks whatever
 // the session's SQL mode (ANSI_QUOTES would quote them with "), so that the script replays
-// in any session; "" when it could not be read (reported).
+// in any session; "" when it could not be read (reported). The mode's change and the read
+// need one connection: a lost one is reported, not replaced in silence.
 std::string PlainCreateText(TKestrelSrv& server, const std::string& table) {
+  const detail::ReconnectPause pause(server);
   detail::DumpSession session(server, detail::DumpSession::Use::Definition);
   if (!session.Started()) return std::string();
   std::string create = server.CreateInfo(table);
