@@ -264,6 +264,11 @@ class TKestrelToHtml : public TKestrelExport {
 // when the results arrived unconverted). Then, with `lDropTable`, "DROP TABLE IF EXISTS
 // <table>;" and the server's CREATE TABLE text (CreateInfo) followed by ";", then per row of
 // the stored result, from the first, "INSERT INTO <table> (<names>) VALUES (<values>);".
+// The CREATE TABLE text is read with the SQL mode NO_AUTO_VALUE_ON_ZERO alone in force and
+// the session's mode set back after, so that it names the table and its columns in
+// backticks also when the session has ANSI_QUOTES; reconnection is paused meanwhile, so a
+// connection lost there is reported (and ends the run before the file is touched), never
+// replaced in silence.
 // The table is the query's one `aTables` entry as it stands in its FROM text (trusted SQL,
 // not quoted), without its alias (`t x` and `t AS x` give t); an entry that names no single
 // table (a JOIN, a derived table) is refused as several tables are (9033); the

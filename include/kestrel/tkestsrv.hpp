@@ -646,8 +646,13 @@ class TKestrelSrv : public Object {
   //   rows (a chunk whose line passes 1 MiB goes on in another INSERT line, so that each
   //   statement fits the server's packet limit); then an empty line, "UNLOCK TABLES", an
   //   empty line, "** END name" and two empty lines;
+  //   per view named in the list, after every table's block and in list order, the same
+  //   block without data lines: "** BEGIN name", with the structure "DROP VIEW IF EXISTS
+  //   `name`" and the view's definition as SHOW CREATE VIEW gives it, then the closing
+  //   lines from the empty line before "UNLOCK TABLES" on (a view's rows are its tables');
   //   the footer (`cFooter` unchanged; when it is empty "-- Dump completed on " with the
   //   date under the process's date format, a blank, the time HH:MM:SS and CR LF).
+  // Triggers, stored routines and events are no part of a dump.
   // Only the LOCK TABLES line ends with ";". The file is read back by Restore; it is not
   // meant for the server's command-line client. Names in statements are quoted with
   // backticks. Values are written as the table holds them, in literals that read the same
@@ -694,11 +699,12 @@ class TKestrelSrv : public Object {
   // Progress: `bOnBackUp` (nil: the member of that name; a value given is stored in the
   // member) is called, when it is a closure, with a phase code first:
   //   1                                the file was created, before anything is written;
-  //   2, name, count, position         a table begins (position from 1), before it is read;
+  //   2, name, count, position         a table begins (position from 1, of its block: the
+  //                                    views come last), before it is read;
   //   4, name, count, position, offset before each chunk (offsets 0, nStep, 2*nStep, ... up
   //                                    to and including the row count), and once more after
   //                                    the chunks with the smaller of the next offset and
-  //                                    the row count;
+  //                                    the row count (a view: once, with 0);
   //   3, cFile                         the dump is complete, before its last text is written;
   //   0                                the backup was cancelled; the file is closed.
   // `lCancel` (a cell the caller shares; nil is set to false, otherwise it is only read) is
@@ -731,7 +737,9 @@ class TKestrelSrv : public Object {
   // tables before it stand whole, the failed table's block is written only as far as its
   // rows were read (nothing of it when its columns or CREATE TABLE text could not be
   // read), no further block and no footer follow, so Restore reports the file cut short;
-  // no phase 3 or 0 is called, and the result is false.
+  // no phase 3 or 0 is called, and the result is false. The names are looked up first
+  // (which of them are views, in information_schema): a lookup that fails stops the
+  // backup in the same way before the first block.
   // Changes besides the file: each element of the list reached becomes its K_LOWERCASE
   // form in the caller's array; `bOnBackUp`.
   bool Backup(const Value& aTables = {}, const Value& cFile = {}, const Value& lStructure = {},
@@ -744,9 +752,10 @@ class TKestrelSrv : public Object {
   //   marker): a line that starts (after blanks and tabs) with "CREATE DATABASE IF NOT
   //   EXISTS" is run and the database it names (quoted with backticks, or the line's last
   //   word) is selected with SelectDB;
-  //   a table block (from a "** BEGIN name" line to its "** END name" line): a line that
-  //   starts with "DROP TABLE", "CREATE TABLE", "LOCK TABLES", "INSERT INTO" or "UNLOCK
-  //   TABLES" is run, without a trailing ";".
+  //   a block (from a "** BEGIN name" line to its "** END name" line): a line that starts
+  //   with "DROP TABLE", "CREATE TABLE", "LOCK TABLES", "INSERT INTO", "UNLOCK TABLES",
+  //   "DROP VIEW" or "CREATE ALGORITHM=" (a view's definition) is run, without a trailing
+  //   ";".
   // Every other line (the header, the table list, comments, markers, empty lines, the
   // footer, and a statement anywhere else) is passed over, so neither a text inside a line
   // nor a caller's header or footer can make a statement run. Marker lines are read with
@@ -767,23 +776,28 @@ class TKestrelSrv : public Object {
   //   3, table, count, position   before each line (position from 1; the table is the
   //                               name after the last "** BEGIN " marker line before it,
   //                               "" up to and including the first one);
-  //   4                           all lines were handled;
+  //   4                           the run ended: all lines were handled, or the
+  //                               connection was lost;
   //   0                           the restore was cancelled (also when the flag was set at
   //                               the start: then no line is handled).
   // `lCancel` as for Backup, read before each line.
   //
   // Returns false when nothing of the name `cFile` exists (a dangling link too), or the
   // name is empty, blank, no text or holds a NUL byte (9020 reported, the extra text
-  // giving the name and why; no callback), or the restore was cancelled; true otherwise,
+  // giving the name and why; no callback), when the restore was cancelled, and when the
+  // file holds no dump: no marker line at all (an empty file, as a backup leaves when its
+  // session could not be set up; a file that cannot be read, as a folder): nothing runs,
+  // and 9020 is reported after phase 3 of the last line, with the extra text "<file> is
+  // cut short: it holds no dump marker line, so nothing ran"; true otherwise,
   // whatever statements failed: each failure is reported through CheckError with "line N
   // of <file>" as the extra text, and the restore goes on with the next line (a report
   // that breaks out stops it there). A statement lost with its connection (2006, 2013),
-  // one that sets the restore's session up included, is the exception: that loss is reported once, as above, and the restore stops there
-  // and returns false, sending nothing more (no further line, no UNLOCK TABLES, no
-  // session set back: they went with the connection), with no phase 4 call and no cut
-  // short report. With `lReConnect` on, the next statement after the restore reconnects
-  // as usual. A file that cannot be read (a folder) runs no
-  // statement. A dump cut short (a table's block without its end marker, or
+  // one that sets the restore's session up included, is the exception: that loss is
+  // reported once, as above, and the restore stops there and returns false, sending
+  // nothing more (no further line, no UNLOCK TABLES, no session set back: they went with
+  // the connection); phase 4 still closes the run (0 when the flag is set), and no cut
+  // short report follows. With `lReConnect` on, the next statement after the restore
+  // reconnects as usual. A dump cut short (a block without its end marker, or
   // fewer blocks ended than its table list names) is reported with 9020 after its lines
   // have run; the extra text gives the last line the file holds and how many statements
   // ran.

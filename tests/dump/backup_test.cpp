@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <set>
 #include <string>
@@ -497,6 +498,10 @@ TEST_F(Backup, ReadsEachTableOnceInOneSnapshotAndSendsNoLock) {
       "SELECT @@in_transaction",
       "SET TRANSACTION ISOLATION LEVEL REPEATABLE READ",
       "START TRANSACTION WITH CONSISTENT SNAPSHOT",
+      "SELECT 1 FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'a' AND"
+      " TABLE_TYPE = 'VIEW'",
+      "SELECT 1 FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'b' AND"
+      " TABLE_TYPE = 'VIEW'",
       "SHOW COLUMNS FROM `a`",
       "SHOW INDEX FROM `a` WHERE Key_name = 'PRIMARY'",
       "SELECT `x`,`y` FROM `a` ORDER BY `y`,`x`",
@@ -624,6 +629,107 @@ TEST_F(Backup, AnAnsiQuotesSessionStillWritesACreateTableTheRestoreReads) {
   EXPECT_TRUE(Connect(recorder.Callback())->Restore(Path("dump.sql")));  // in a default session
   ExpectNoReports(recorder);
   EXPECT_EQ(Sql("SELECT id, `v w` FROM a"), "1\ty");
+}
+
+// The lines of `dump` from the begin marker of `name` to its end marker.
+std::vector<std::string> BlockOf(const std::string& dump, const std::string& name) {
+  const std::vector<std::string> lines = Lines(dump);
+  const auto begin = std::find(lines.begin(), lines.end(), "** BEGIN " + name);
+  const auto end = std::find(begin, lines.end(), "** END " + name);
+  return end == lines.end() ? std::vector<std::string>() : std::vector<std::string>(begin, end + 1);
+}
+
+// The begin marker lines of `dump`, in file order.
+std::vector<std::string> BeginMarkers(const std::string& dump) {
+  std::vector<std::string> markers;
+  for (const std::string& line : Lines(dump))
+    if (line.rfind("** BEGIN ", 0) == 0) markers.push_back(line);
+  return markers;
+}
+
+// Views named among the tables, one before its table, one over another view.
+class Views : public DumpTest {
+ protected:
+  void SetUp() override {
+    DumpTest::SetUp();
+    Sql("CREATE TABLE a (id INT PRIMARY KEY, name VARCHAR(10)); INSERT INTO a VALUES (1, 'x'), (2, 'y'), (3, 'z');"
+        "CREATE TABLE b (id INT); INSERT INTO b VALUES (7);"
+        "CREATE VIEW v AS SELECT id, name FROM a WHERE id > 1;"
+        "CREATE VIEW w AS SELECT COUNT(*) AS n FROM v");
+  }
+  // The server's definition of the view `name`, as SHOW CREATE VIEW gives it.
+  std::string Definition(const std::string& name) {
+    const std::string row = Sql("SHOW CREATE VIEW " + name);
+    const std::size_t start = row.find('\t') + 1;
+    return row.substr(start, row.find('\t', start) - start);
+  }
+};
+
+TEST_F(Views, AViewsBlockHoldsItsDefinitionAfterEveryTableAndItSurvivesARoundTrip) {
+  ReportRecorder recorder;
+  const auto server = Connect(recorder.Callback());
+  ProgressLog log;
+  const Array tables{"v", "a", "W", "b"};
+  ASSERT_FALSE(server->Backup(tables, Path("dump.sql"), true, false, Value(), Value(), Value(), Cell(),
+                              log.Callback()));
+  ExpectNoReports(recorder);
+  const std::vector<Value> converted(tables.begin(), tables.end());
+  EXPECT_EQ(converted, (std::vector<Value>{"v", "a", "w", "b"}));
+  const std::string dump = ReadFile(Path("dump.sql"));
+  EXPECT_NE(dump.find("** Table: v\r\n** Table: a\r\n** Table: W\r\n** Table: b\r\n"), std::string::npos);
+  EXPECT_EQ(BeginMarkers(dump), (std::vector<std::string>{"** BEGIN a", "** BEGIN b", "** BEGIN v", "** BEGIN w"}));
+  EXPECT_EQ(BlockOf(dump, "v"), (std::vector<std::string>{"** BEGIN v", "DROP VIEW IF EXISTS `v`", Definition("v"), "",
+                                                          "UNLOCK TABLES", "", "** END v"}));
+  EXPECT_EQ(BlockOf(dump, "w"), (std::vector<std::string>{"** BEGIN w", "DROP VIEW IF EXISTS `w`", Definition("w"), "",
+                                                          "UNLOCK TABLES", "", "** END w"}));
+  // Positions count the blocks as written; a view has no chunk, one phase 4 ends it.
+  std::vector<Args> ofViews;
+  for (const Args& call : log.calls)
+    if (PhaseOf(call) == 2 || Arg(call, 2) == Value("v") || Arg(call, 2) == Value("w")) ofViews.push_back(call);
+  EXPECT_EQ(ofViews, (std::vector<Args>{{2, "a", 4, 1}, {2, "b", 4, 2}, {2, "v", 4, 3}, {4, "v", 4, 3, 0},
+                                        {2, "w", 4, 4}, {4, "w", 4, 4, 0}}));
+
+  std::string copy;
+  for (const std::string& line : Lines(dump))
+    if (line.rfind("CREATE DATABASE", 0) != 0) copy += line + "\r\n";
+  WriteFile(Path("copy.sql"), copy);
+  const std::string restored = SideDatabase("views");
+  const auto target = Connect(recorder.Callback());
+  ASSERT_TRUE(target->SelectDB(restored));
+  EXPECT_TRUE(target->Restore(Path("copy.sql")));
+  ExpectNoReports(recorder);
+  EXPECT_EQ(SqlRoot("SELECT TABLE_NAME, TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" + restored +
+                    "' ORDER BY TABLE_NAME"),
+            "a\tBASE TABLE\nb\tBASE TABLE\nv\tVIEW\nw\tVIEW");
+  EXPECT_EQ(SqlRoot("SELECT id, name FROM `" + restored + "`.v ORDER BY id"), "2\ty\n3\tz");
+  EXPECT_EQ(SqlRoot("SELECT n FROM `" + restored + "`.w"), "2");
+}
+
+TEST_F(Views, AViewOfAnotherDatabaseNamedWithItIsDumpedAsAView) {
+  const std::string side = SideDatabase("side");
+  SqlRoot("CREATE VIEW `" + side + "`.sv AS SELECT 1 AS one");
+  const auto server = Connect();
+  const std::string name = side + ".sv";
+  ASSERT_FALSE(server->Backup(Array{name, "a"}, Path("dump.sql"), true));
+  const std::string dump = ReadFile(Path("dump.sql"));
+  EXPECT_EQ(BeginMarkers(dump), (std::vector<std::string>{"** BEGIN a", "** BEGIN " + name}));
+  const std::vector<std::string> block = BlockOf(dump, name);
+  ASSERT_GE(block.size(), 3u);
+  EXPECT_EQ(block[1], "DROP VIEW IF EXISTS `" + side + "`.`sv`");
+  EXPECT_EQ(block[2].rfind("CREATE ALGORITHM=", 0), 0u) << block[2];
+  EXPECT_EQ(InsertLines(dump).size(), 1u);
+}
+
+TEST_F(Views, WithoutTheStructureAViewsBlockHoldsNoLineThatRuns) {
+  const auto server = Connect();
+  ASSERT_FALSE(server->Backup(Array{"v", "a"}, Path("dump.sql")));
+  const std::string dump = ReadFile(Path("dump.sql"));
+  EXPECT_EQ(BeginMarkers(dump), (std::vector<std::string>{"** BEGIN a", "** BEGIN v"}));
+  EXPECT_EQ(BlockOf(dump, "v"), (std::vector<std::string>{"** BEGIN v", "", "UNLOCK TABLES", "", "** END v"}));
+  // Restored over the same tables, the view's rows are not inserted through it into `a`.
+  Sql("DELETE FROM a");
+  EXPECT_TRUE(server->Restore(Path("dump.sql")));
+  EXPECT_EQ(Sql("SELECT id FROM a ORDER BY id"), "1\n2\n3");
 }
 
 TEST_F(Backup, AStatementFromAChunkCallbackIsRefusedAndTheDumpStaysWhole) {

@@ -158,12 +158,50 @@ TEST_F(Restore, AMissingFileIsReportedWithoutAnyCallback) {
   EXPECT_EQ(recorder.calls[0].code, kErrFile);
   EXPECT_TRUE(recorder.calls[0].internal);
 
-  // A name that exists but cannot be read runs as an empty file.
+  // A name that exists but cannot be read runs as an empty file: it holds no dump.
   std::filesystem::create_directory(Path("directory"));
   recorder.calls.clear();
-  EXPECT_TRUE(server->Restore(Path("directory"), Cell(), log.Callback()));
+  EXPECT_FALSE(server->Restore(Path("directory"), Cell(), log.Callback()));
   EXPECT_EQ(log.Phases(), (std::vector<int>{1, 3, 4}));
-  EXPECT_TRUE(recorder.calls.empty());
+  ASSERT_EQ(recorder.calls.size(), 1u);
+  EXPECT_EQ(recorder.calls[0].code, kErrFile);
+}
+
+// A file without any marker line is no dump (an empty file is what a backup leaves when
+// its session could not be set up): nothing of it runs, the closing phase still comes, and
+// it is reported as a dump cut short.
+TEST_F(Restore, AFileWithoutAMarkerLineRunsNothingAndIsReportedCutShort) {
+  Sql("CREATE TABLE t (v INT)");
+  struct Case {
+    std::string name;
+    std::string content;
+    int lines;
+  };
+  const std::vector<Case> cases = {
+      {"empty", "", 1},
+      {"header only", "-- CLASS TKestrel, for Linux\r\n" + std::string(33, '-') + "\r\n\r\n", 4},
+      {"statements only", "INSERT INTO t VALUES (1)\r\nLOCK TABLES t WRITE;\r\n", 3},
+      {"a marker inside a text", "INSERT INTO t VALUES ('** BEGIN t')", 1},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    ReportRecorder recorder;
+    const auto server = Connect(recorder.Callback());
+    WriteFile(Path("nodump.sql"), test.content);
+    ProgressLog log;
+    SentStatements statements;
+    EXPECT_FALSE(server->Restore(Path("nodump.sql"), Cell(), log.Callback()));
+    EXPECT_TRUE(WithoutSessionSettings(statements.texts).empty());
+    std::vector<int> phases(static_cast<std::size_t>(test.lines) + 2, 3);
+    phases.front() = 1;
+    phases.back() = 4;
+    EXPECT_EQ(log.Phases(), phases);
+    ASSERT_EQ(recorder.calls.size(), 1u);
+    EXPECT_EQ(recorder.calls[0].code, kErrFile);
+    EXPECT_TRUE(recorder.calls[0].internal);
+    EXPECT_EQ(recorder.calls[0].extra, Value(Path("nodump.sql") + " is cut short: it holds no dump marker line, so nothing ran"));
+  }
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM t"), "0");
 }
 
 TEST_F(Restore, AFailingStatementIsReportedWithItsLineAndTheRestRuns) {

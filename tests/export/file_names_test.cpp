@@ -128,14 +128,14 @@ TEST_F(FileNames, EveryOperationFollowsOneRule) {
          fs::create_directory(folder / "entry");
          return (folder / "entry").string();
        },
-       FolderKept, "false 9037 folder", "true folder", "nil folder", "9041 folder", "9041 folder", "9034 folder"},
+       FolderKept, "false 9037 folder", "false 9020 folder", "nil folder", "9041 folder", "9041 folder", "9034 folder"},
       {"read-only file",
        [](const fs::path& folder) {
          const std::string name = WriteKept(folder / "kept");
          fs::permissions(name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
          return name;
        },
-       FileKept, "false 9038 kept", "true kept", "nil kept", "9041 kept", "9041 kept", "9034 kept"},
+       FileKept, "false 9038 kept", "false 9020 kept", "nil kept", "9041 kept", "9041 kept", "9034 kept"},
   };
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.label);

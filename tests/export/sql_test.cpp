@@ -20,7 +20,7 @@ const std::string kSessionLine =
 // The session settings an export may run under, each with a trace name.
 const std::vector<std::string> kExportSessions = {
     "DO 1", "SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')", "SET NAMES gbk",
-    "SET SESSION sql_mode = 'TRADITIONAL'"};
+    "SET SESSION sql_mode = 'TRADITIONAL'", "SET SESSION sql_mode = 'ANSI'"};
 
 class SqlExport : public ExportTest {
  protected:

@@ -110,6 +110,21 @@ TEST_F(DumpFaults, AConnectionKilledWhileRowsStreamStopsTheBackup) {
   ExpectCutShort(Codes(recorder), *watched.phases, file);
 }
 
+// A connection gone before the backup sets its session up: the new file stays empty, and
+// Restore of it reports it cut short.
+TEST_F(DumpFaults, AConnectionKilledBeforeTheBackupStartsLeavesAFileRestoreReportsCutShort) {
+  ReportRecorder recorder;
+  const auto server = Recorded(recorder);
+  const std::string file = scratch.PathOf("dump.sql");
+  Kill(ConnectionIdOf(*server));
+  Watched watched = BackupWatch("", [](const Args&) { return false; });
+  BackUp(*server, file, watched.callback);
+  ASSERT_FALSE(recorder.calls.empty());
+  EXPECT_TRUE(IsLost(recorder.calls[0].code)) << recorder.calls[0].code;
+  EXPECT_EQ(ReadFile(file), "");
+  ExpectCutShort(Codes(recorder), *watched.phases, file);
+}
+
 TEST_F(DumpFaults, AFileSizeLimitStopsTheBackup) {
   ReportRecorder recorder;
   const auto server = Recorded(recorder);
@@ -175,7 +190,8 @@ TEST_F(DumpFaults, AFolderWithoutWriteAccessIsReportedAndGetsNoFile) {
 // Restore losing its connection before its first statement and halfway, with
 // reconnection on and off: the loss is reported once, the statement lost with it is the
 // last one sent (no further line, no UNLOCK TABLES, no session set back into the dead
-// connection), no phase 4 says all lines were handled, and the restore fails.
+// connection), the progress callback still hears the closing phase 4 (once, last), and
+// the restore fails.
 TEST_F(DumpFaults, RestoreKilledHalfwayReportsItOnceAndStops) {
   ReportRecorder recorder;
   const std::string file = scratch.PathOf("dump.sql");
@@ -208,7 +224,9 @@ TEST_F(DumpFaults, RestoreKilledHalfwayReportsItOnceAndStops) {
       EXPECT_TRUE(IsLost(restoring.calls[0].code)) << restoring.calls[0].code;
       EXPECT_LE(lines, killBeforeLine) << "stopped at the loss";
       EXPECT_EQ(sent.texts.size(), sentAtKill + 1) << "only the lost statement went out after the kill";
-      EXPECT_EQ(std::count(phases.begin(), phases.end(), 4), 0) << "no line handled after the loss";
+      EXPECT_EQ(std::count(phases.begin(), phases.end(), 4), 1) << "the closing phase, once";
+      ASSERT_FALSE(phases.empty());
+      EXPECT_EQ(phases.back(), 4) << "the closing phase comes last";
       EXPECT_EQ(restorer->lReConnect, reconnect) << "the pause ends with the restore";
     }
   }

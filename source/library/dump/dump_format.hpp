@@ -3,7 +3,7 @@
 //
 // Lines end with CR LF. The table list, the database part's title and the begin and end
 // markers are lines of their own ("** BEGIN t"); statement lines carry no ";" but the LOCK
-// TABLES line. `Restore` also reads the markers of older dumps, written behind a comment
+// TABLES line. Views have blocks too, after every table's block. `Restore` also reads the markers of older dumps, written behind a comment
 // prefix ("-- ** BEGIN t"), and cuts a ";" that ends any statement line.
 #pragma once
 
@@ -24,8 +24,9 @@ inline constexpr std::string_view kDumpOldMarkerPrefix = "-- ";
 // The statement that creates the dump's database; the database is then selected.
 inline constexpr std::string_view kDumpCreateDatabase = "CREATE DATABASE IF NOT EXISTS";
 
-// The beginnings of the statement lines of a table block.
-inline constexpr std::array<std::string_view, 5> kDumpStatementStarts = {"DROP TABLE", "CREATE TABLE", "LOCK TABLES",
-                                                                         "INSERT INTO", "UNLOCK TABLES"};
+// The beginnings of the statement lines of a block: a table's, and a view's (its definition
+// as SHOW CREATE VIEW gives it in the dump's SQL mode begins "CREATE ALGORITHM=").
+inline constexpr std::array<std::string_view, 7> kDumpStatementStarts = {
+    "DROP TABLE", "CREATE TABLE", "LOCK TABLES", "INSERT INTO", "UNLOCK TABLES", "DROP VIEW", "CREATE ALGORITHM="};
 
 }  // namespace kestrel::detail

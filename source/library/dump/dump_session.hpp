@@ -11,6 +11,10 @@
 //   time_zone +00:00: TIMESTAMP values travel in UTC, never in a zone with a DST gap;
 //   for a load also unique_checks = 0 and foreign_key_checks = 0, as the server's own dump
 //     files do (a table refers to one restored after it).
+// A definition (the SQL script exporter's CREATE TABLE text) is read with the SQL mode alone
+// changed: SHOW CREATE TABLE then gives its plain form (names in backticks, table options
+// kept) whatever the caller's mode, and the caller's character set stays in force for the
+// rows read around it.
 // The caller's values are kept in user variables of the session (@kestrel_dump_*) from
 // the start to the end, and cleared when they are set back. A session lost with its
 // connection took its settings along: nothing is set back then, and nothing sent.
@@ -24,7 +28,9 @@ namespace kestrel::detail {
 
 class DumpSession {
  public:
-  enum class Use { Read, Load };
+  // Read: a backup's; Load: a restore's; Definition: the SQL mode alone, for reading a
+  // CREATE TABLE text.
+  enum class Use { Read, Load, Definition };
 
   // Keeps the caller's settings and sets the dump's. A statement that fails is reported
   // (RunStatement); Started() then tells.
@@ -47,6 +53,7 @@ class DumpSession {
   bool Lost() const;
 
   TKestrelSrv& server_;
+  const Use use_;
   std::uint64_t lostBefore_;
   bool kept_ = false;
   bool started_ = false;

@@ -41,6 +41,11 @@ Handle StoreResultOf(TKestrelSrv& server, const std::string& sql) {
   return result;
 }
 
+std::string FirstRowValue(TKestrelSrv& server, const std::string& sql, std::size_t column) {
+  const Handle result = StoreResultOf(server, sql);
+  return MYSQLNUMROWS(result) > 0 ? MYSQLFETCHROW(result)[column].AsText() : std::string();
+}
+
 DumpTable::DumpTable(TKestrelSrv& server, const std::string& name) : server_(server) {
   const std::string quotedName = QuoteQualifiedName(name);
   const Handle described = StoreResultOf(server_, "SHOW COLUMNS FROM " + quotedName);

@@ -74,4 +74,8 @@ class DumpTable {
 // failed or its result could not be stored, both reported through `server`'s CheckError.
 Handle StoreResultOf(TKestrelSrv& server, const std::string& sql);
 
+// The value of column `column` (from 1) of the first row of `sql`'s result (trusted SQL);
+// "" when there is none or the statement failed (reported as for StoreResultOf).
+std::string FirstRowValue(TKestrelSrv& server, const std::string& sql, std::size_t column = 1);
+
 }  // namespace kestrel::detail

@@ -2,9 +2,11 @@
 #include <algorithm>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "server/check_array.hpp"
 #include "dump/dump_format.hpp"
@@ -12,6 +14,7 @@
 #include "dump/dump_progress.hpp"
 #include "dump/dump_session.hpp"
 #include "dump/dump_table.hpp"
+#include "dump/dump_views.hpp"
 #include "kestrel/binding.hpp"
 #include "kestrel/date_format.hpp"
 #include "kestrel/error_codes.hpp"
@@ -74,12 +77,6 @@ std::int64_t StepOf(const Value& nStep) {
   return step < 1 ? kDefaultStep : step;
 }
 
-// The first value of the first row of `sql`'s result; "" when there is none.
-std::string FirstValueOf(TKestrelSrv& server, const std::string& sql) {
-  const Handle result = detail::StoreResultOf(server, sql);
-  return MYSQLNUMROWS(result) > 0 ? MYSQLFETCHROW(result)[1].AsText() : std::string();
-}
-
 // The one consistent snapshot that every table of a backup is read in: a transaction
 // started WITH CONSISTENT SNAPSHOT, unless the connection is inside a transaction already
 // (that one is then read in and left open). Finish() commits it; when a report breaks out
@@ -87,7 +84,7 @@ std::string FirstValueOf(TKestrelSrv& server, const std::string& sql) {
 class ReadSnapshot {
  public:
   explicit ReadSnapshot(TKestrelSrv& server) : server_(server) {
-    if (FirstValueOf(server_, "SELECT @@in_transaction") != "0") return;
+    if (detail::FirstRowValue(server_, "SELECT @@in_transaction") != "0") return;
     open_ = server_.RunStatement("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ") &&
             server_.RunStatement("START TRANSACTION WITH CONSISTENT SNAPSHOT");
   }
@@ -153,15 +150,41 @@ class BackupRun {
     return cancelled;
   }
 
-  // Writes the block of each table of `tables` in order, until the cancel flag is found
-  // set, a read fails or a write fails. The closing part of the last block stays pending.
+  // A name of the table list: its position there, and whether it names a view.
+  struct Listed {
+    std::size_t position;
+    bool view;
+  };
+
+  // Writes the block of each table of `tables` in list order, then the block of each view
+  // (so that a restore creates a view once its tables exist), until the cancel flag is
+  // found set, a read fails or a write fails. The closing part of the last block stays
+  // pending.
   void WriteTables(Array tables) {
-    for (std::size_t position = 1; position <= tables.Len() && !writer_.Failed() && !readFailed_; ++position) {
+    const std::vector<Listed> order = BlockOrder(tables);
+    for (std::size_t block = 0; block < order.size() && !writer_.Failed() && !readFailed_; ++block) {
       pending_ += kDumpLineEnd;
       pending_ += kDumpLineEnd;
       if (progress_.Cancelled()) return;
-      WriteTable(tables, position);
+      WriteBlock(tables, order[block], block + 1);
     }
+  }
+
+  // The names of `tables`, tables first, then views, each in list order; none when a
+  // lookup failed (reported; the backup stops).
+  std::vector<Listed> BlockOrder(const Array& tables) {
+    std::vector<Listed> order;
+    order.reserve(tables.Len());
+    for (std::size_t position = 1; position <= tables.Len(); ++position) {
+      const std::optional<bool> view = detail::IsView(server_, K_LOWERCASE(tables[position]));
+      if (!view) {
+        readFailed_ = true;
+        return {};
+      }
+      order.push_back({position, *view});
+    }
+    std::stable_partition(order.begin(), order.end(), [](const Listed& listed) { return !listed.view; });
+    return order;
   }
 
   // Where a table stands in the backup, for its lines and its progress calls.
@@ -169,20 +192,33 @@ class BackupRun {
     std::string name;    // through K_LOWERCASE
     std::string quoted;  // as written into statements
     std::int64_t count;  // tables in the list
-    std::int64_t at;     // position in the list, from 1
+    std::int64_t at;     // position of its block, from 1
   };
 
-  void WriteTable(Array& tables, std::size_t position) {
-    const std::string name = K_LOWERCASE(tables[position]);
-    tables[position] = Value(name);
+  void WriteBlock(Array& tables, const Listed& listed, std::size_t block) {
+    const std::string name = K_LOWERCASE(tables[listed.position]);
+    tables[listed.position] = Value(name);
     const TablePlace place{name, detail::QuoteQualifiedName(name), static_cast<std::int64_t>(tables.Len()),
-                           static_cast<std::int64_t>(position)};
+                           static_cast<std::int64_t>(block)};
     progress_(2, place.name, place.count, place.at);
-    if (progress_.Cancelled())
+    if (listed.view)
+      WriteView(place);
+    else if (progress_.Cancelled())
       WriteCountedTable(place);
     else
       WriteReadTable(place);
     if (!readFailed_) pending_ = ClosingPart(name);
+  }
+
+  // A view's block: with the structure its DROP VIEW line and its definition; no rows.
+  void WriteView(const TablePlace& place) {
+    const std::string create = structure_ ? detail::ViewDefinition(server_, place.name) : std::string();
+    if (structure_ && create.empty()) {
+      readFailed_ = true;
+      return;
+    }
+    WriteOpening(place, "VIEW", create, false);
+    progress_(4, place.name, place.count, place.at, 0);
   }
 
   // A table reached with the cancel flag set: its opening part needs its row count only.
@@ -192,7 +228,7 @@ class BackupRun {
       readFailed_ = true;
       return;
     }
-    WriteOpening(place, create, server_.GetRowsFromTable(place.name) > 0);
+    WriteOpening(place, "TABLE", create, server_.GetRowsFromTable(place.name) > 0);
     progress_(4, place.name, place.count, place.at, 0);
   }
 
@@ -208,7 +244,7 @@ class BackupRun {
       readFailed_ = true;
       return;
     }
-    WriteOpening(place, create, table.HasRow());
+    WriteOpening(place, "TABLE", create, table.HasRow());
     const std::int64_t stoppedAt = WriteChunks(place, table);
     if (table.Failed()) {
       readFailed_ = true;
@@ -219,10 +255,12 @@ class BackupRun {
 
   std::string CreateText(const std::string& name) { return structure_ ? server_.CreateInfo(name) : std::string(); }
 
-  void WriteOpening(const TablePlace& place, const std::string& create, bool hasRows) {
+  // Writes the begin marker and, with the structure, the DROP line of `kind` ("TABLE" or
+  // "VIEW") and `create`; with `hasRows` also the data comment and LOCK TABLES lines.
+  void WriteOpening(const TablePlace& place, std::string_view kind, const std::string& create, bool hasRows) {
     AddLine(Concat({detail::kDumpBeginMarker, place.name}));
     if (structure_) {
-      AddLine("DROP TABLE IF EXISTS " + place.quoted);
+      AddLine(Concat({"DROP ", kind, " IF EXISTS ", place.quoted}));
       AddLine(create);
     }
     if (hasRows) {

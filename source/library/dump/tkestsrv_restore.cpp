@@ -81,24 +81,23 @@ class RestoreRun {
   RestoreRun& operator=(const RestoreRun&) = delete;
 
   // Reads the file and handles its lines (none when `runLines` is false); true unless
-  // the restore was cancelled or lost its connection (also while its session was set
-  // up). A lost connection ends the run at once: the locks went with it, and nothing
-  // more is sent.
+  // the restore was cancelled, lost its connection (also while its session was set up)
+  // or found no dump in the file. A lost connection ends the run at once: the locks went
+  // with it, and nothing more is sent. The callback hears the closing phase in any case.
   bool Run(bool runLines) {
     progress_(1);
     const bool handling = runLines && !progress_.Cancelled();
     if (handling) HandleLines();
     if (Lost()) {
       locked_ = false;
-      return false;
-    }
-    if (handling) {
+    } else if (handling) {
       ReleaseLocks();
       if (!progress_.Cancelled()) ReportCutShort();
     }
     const bool cancelled = progress_.Cancelled();
     progress_(cancelled ? 0 : 4);
-    return !cancelled;
+    const bool noDump = handling && !markerSeen_;
+    return !cancelled && !Lost() && !noDump;
   }
 
  private:
@@ -125,8 +124,13 @@ class RestoreRun {
     locked_ = false;
   }
 
-  // Reports a dump that ends before its last table block did (9020).
+  // Reports a file that holds no dump (no marker line: an empty file, say) or a dump that
+  // ends before its last block did (9020).
   void ReportCutShort() {
+    if (!markerSeen_) {
+      server_.ReportInternal(kErrFile, file_ + " is cut short: it holds no dump marker line, so nothing ran");
+      return;
+    }
     const bool inBlock = part_ == DumpPart::Block;
     if (!inBlock && blocksEnded_ >= tablesListed_) return;
     const std::string where = inBlock ? "inside the block of table " + table_ : "after the block of table " + table_;
@@ -168,7 +172,10 @@ class RestoreRun {
     } else if (marker.starts_with(detail::kDumpEndMarker)) {
       ++blocksEnded_;
       part_ = DumpPart::Outside;
+    } else {
+      return;
     }
+    markerSeen_ = true;
   }
 
   TKestrelSrv& server_;
@@ -178,6 +185,7 @@ class RestoreRun {
   std::string table_;
   DumpPart part_ = DumpPart::Outside;
   bool locked_ = false;
+  bool markerSeen_ = false;
   std::int64_t tablesListed_ = 0;
   std::int64_t blocksEnded_ = 0;
   std::int64_t statementsRun_ = 0;

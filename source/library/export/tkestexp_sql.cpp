@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dump/dump_literals.hpp"
+#include "dump/dump_session.hpp"
 #include "kestrel/binding.hpp"
 #include "kestrel/error_codes.hpp"
 #include "kestrel/text.hpp"
@@ -16,6 +17,7 @@
 #include "export/tkestexp_run.hpp"
 #include "query/edited_table.hpp"
 #include "result_access.hpp"
+#include "server/reconnect_pause.hpp"
 #include "server/results_charset.hpp"
 #include "sql/sql_names.hpp"
 
@@ -92,6 +94,19 @@ void AppendValues(std::string& line, const std::vector<ScriptColumn>& columns,
   }
 }
 
+// The CREATE TABLE text of `table` in the server's plain form, names in backticks whatever
+// the session's SQL mode (ANSI_QUOTES would quote them with "), so that the script replays
+// in any session; "" when it could not be read (reported). The mode's change and the read
+// need one connection: a lost one is reported, not replaced in silence.
+std::string PlainCreateText(TKestrelSrv& server, const std::string& table) {
+  const detail::ReconnectPause pause(server);
+  detail::DumpSession session(server, detail::DumpSession::Use::Definition);
+  if (!session.Started()) return std::string();
+  std::string create = server.CreateInfo(table);
+  session.Finish();
+  return create;
+}
+
 // The script's first line: the replaying session reads its texts in the character set the
 // rows arrived in, and takes an AUTO_INCREMENT value 0 as 0.
 std::string SessionLine(const std::string& charset) {
@@ -124,7 +139,7 @@ Value TKestrelToSql::Export() {
     return Value();
   }
   const std::string& table = edited->name;
-  const std::string create = lDropTable ? query.oServer->CreateInfo(table) : std::string();
+  const std::string create = lDropTable ? PlainCreateText(*query.oServer, table) : std::string();
   if (lDropTable && create.empty()) return Value();  // the server has reported why
   const std::optional<std::string> charset = detail::ResultsCharset(*query.oServer);
   if (!charset) return Value();  // reported
