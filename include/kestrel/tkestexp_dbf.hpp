@@ -20,7 +20,9 @@
 // zero that the defined width leaves out (-0.5 in a DECIMAL(1,1)) still fits. A name of the
 // column list that is no column of the result is reported by FieldPos (9012) and makes no
 // field. Every field of a record gets the row buffer's value (`hRow` under "_" and the
-// column's name: unsaved edits included), written by position.
+// column's name: unsaved edits included), written by position; of result columns that
+// share a name, each but the last takes its own value from the row as fetched, since the
+// buffer's entry under the name holds the last one's.
 //
 // Callbacks: bOnStart(exporter) before the table is created; bOnRow(exporter, the query's
 // RecNo) after each record's fields are written; bOnEnd(exporter) after the rows.

@@ -22,9 +22,9 @@
 // record row and "=" `cxlSum` "<first>:<last>)" under every column of type letter "N"
 // (=SUM(C2:C11) for ten records under a header); a run over no records gives those
 // columns the total 0 instead (a formula would take in the header row and itself). A
-// column's width, number format, date format and number width come from the column
-// description at the same position of the query's descriptions as the name's in the
-// column list; its values follow its name. A column narrower than 255 characters is as
+// column's width, number format, date format and number width come from the description
+// of the result column it holds, whatever the order of the column list; its values follow
+// its name (of result columns that share a name, each holds its own). A column narrower than 255 characters is as
 // wide as its name or its width plus 2, at most the spreadsheet's widest, 255.
 //
 // Callbacks (set on the facade): bOnStart(exporter) after the workbook is added;

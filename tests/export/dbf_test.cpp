@@ -256,6 +256,16 @@ TEST_F(DbfExport, AColumnListNamesTheFieldsInItsOrder) {
   q->End();
 }
 
+TEST_F(DbfExport, TwoColumnsOfOneNameEachFillTheirOwnField) {
+  const auto q = OpenTwoColumnsOfOneName();
+  q->Export(TKestrelExport::kDbf, PathOf("same"))->Start();
+  EXPECT_TRUE(TakeReports().empty()) << "no value lands in the other column's field";
+  const DbfRead read = ReadDbf(PathOf("same.dbf"));
+  EXPECT_EQ(read.fields, (std::vector<DbfField>{{"x", 'C', 10, 0}, {"x_1", 'N', 11, 0}}));
+  EXPECT_EQ(read.rows, (std::vector<std::vector<std::string>>{{"s:one", "i:10"}, {"s:two", "i:-20"}}));
+  q->End();
+}
+
 TEST_F(DbfExport, AColumnWhoseNameFitsKeepsItWhenLongerNamesAreCutToTheSame) {
   Sql("CREATE TABLE wide (quantity_ordered INT, quantity_orders INT, quantity_1 INT, total INT);"
       "INSERT INTO wide VALUES (1, 2, 3, 4);");

@@ -98,6 +98,19 @@ class ExcelExport : public ExportTest {
     return book;
   }
 
+  // One cell as a test expects openpyxl to read it.
+  struct ExpectedCell {
+    const char* ref;
+    const char* type;
+    const char* value;
+  };
+  static void ExpectCells(const ReadBook& book, const std::vector<ExpectedCell>& cells) {
+    for (const ExpectedCell& c : cells) {
+      EXPECT_EQ(book.At(c.ref).type, c.type) << c.ref;
+      EXPECT_EQ(book.At(c.ref).value, c.value) << c.ref;
+    }
+  }
+
   std::string path;
 };
 
@@ -223,6 +236,33 @@ TEST_F(ExcelExport, TotalsOverNoRecordsAreZeroNeverASelfReferenceOrARowOutsideTh
     }
     q->End();
   }
+}
+
+TEST_F(ExcelExport, TwoColumnsOfOneNameEachKeepTheirOwnValues) {
+  const auto q = OpenTwoColumnsOfOneName();
+  q->Export(2, path)->Start();
+  ASSERT_EQ(TakeCodes(), std::vector<int>());
+  const ReadBook book = Read(path);
+  ExpectCells(book, {{"A1", "s", "x"}, {"B1", "s", "x"}, {"A2", "s", "one"}, {"B2", "n", "10"}, {"A3", "s", "two"},
+                     {"B3", "n", "-20"}});
+  q->End();
+}
+
+// A column list in another order than the result's: each sheet column takes the width,
+// decimals, type and formats of the result column it holds.
+TEST_F(ExcelExport, AReorderedColumnListTakesEachColumnsOwnDescription) {
+  Sql("CREATE TABLE item (id INT, name VARCHAR(30), price DECIMAL(10,3), born DATE);"
+      "INSERT INTO item VALUES (7, 'bolt', 1234.567, '2024-02-29');");
+  auto q = Open("SELECT id, name, price, born FROM item");
+  q->Export(2, path, Array{Value("born"), Value("price"), Value("name"), Value("id")})->Start();
+  ASSERT_EQ(TakeCodes(), std::vector<int>());
+  const ReadBook book = Read(path);
+  ExpectCells(book, {{"A2", "d", "2024-02-29"}, {"B2", "n", "1234.567"}, {"C2", "s", "bolt"}, {"D2", "n", "7"}});
+  EXPECT_EQ(book.At("A2").alignment, "right");
+  EXPECT_EQ(book.At("C2").alignment, "") << "a text column is not aligned as a number";
+  ASSERT_TRUE(book.widths.count("C"));
+  EXPECT_NEAR(book.widths.at("C"), 32, 1) << "the width of name, VARCHAR(30), plus 2";
+  q->End();
 }
 
 TEST_F(ExcelExport, NumbersADoubleCannotHoldTravelAsExactTextAndDoublesAsNumbers) {

@@ -34,13 +34,15 @@ std::string DrawAlias() {
 // One field of the table and where its values come from.
 struct DbfColumn {
   dbf::FieldSpec spec;
-  std::string key;  // the column's key in the row buffer
+  std::string key;                   // the column's key in the row buffer
+  const detail::ExportColumn* from;  // its entry in the run's column list
 };
 
-// The field of the result column at `position`, from its description.
-DbfColumn ColumnField(TKestrelQry& query, std::int64_t position) {
+// The field of the result column that `source` names, from its description.
+DbfColumn ColumnField(TKestrelQry& query, const detail::ExportColumn& source) {
+  const std::int64_t position = source.position;
   const Array& description = query.aStructure.AsArray().At(position).AsArray();
-  DbfColumn column;
+  DbfColumn column{{}, {}, &source};
   column.spec.name = description.At(1).AsText();
   column.spec.type = description.At(9).AsText();
   column.spec.width = description.At(5).AsNumber().AsInt();
@@ -62,7 +64,7 @@ std::vector<DbfColumn> FieldList(const detail::ExportRun& run) {
   std::vector<DbfColumn> columns;
   columns.reserve(run.columns.size());
   for (const detail::ExportColumn& column : run.columns) {
-    if (column.position > 0) columns.push_back(ColumnField(*run.query, column.position));
+    if (column.position > 0) columns.push_back(ColumnField(*run.query, column));
   }
   return columns;
 }
@@ -71,7 +73,7 @@ std::vector<DbfColumn> FieldList(const detail::ExportRun& run) {
 // False when the record could not be written to the files: the append or a memo's write
 // failed (the table layer reported why, to the handler in force). A value that does not
 // suit its field is reported by the layer and the record goes on.
-bool WriteRecord(int area, const std::vector<DbfColumn>& columns, const Hash& row) {
+bool WriteRecord(int area, const std::vector<DbfColumn>& columns, TKestrelQry& query) {
   if (!dbf::AppendBlank(area)) return false;
   bool writeFailed = false;
   const ErrorHandler outer = CurrentErrorHandler();
@@ -79,8 +81,9 @@ bool WriteRecord(int area, const std::vector<DbfColumn>& columns, const Hash& ro
     writeFailed = writeFailed || (error.subSystem == "DBF" && error.subCode == dbf::kDbfWrite);
     return outer(error);
   });
+  Value fetched;
   for (std::size_t i = 0; i < columns.size() && !writeFailed; ++i) {
-    const Value* value = row.Find(columns[i].key);
+    const Value* value = detail::RowValue(query, *columns[i].from, columns[i].key, fetched);
     dbf::PutField(area, static_cast<std::int64_t>(i + 1), value ? *value : Value());
   }
   return !writeFailed;
@@ -133,7 +136,7 @@ Value TKestrelToDbf::Export() {
     }
   }
   while (!query.Eof()) {
-    if (area != 0 && !WriteRecord(area, columns, query.hRow)) {
+    if (area != 0 && !WriteRecord(area, columns, query)) {
       AbandonTable(area, file);
       leftOpen_.clear();
       area = 0;

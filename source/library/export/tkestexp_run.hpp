@@ -19,8 +19,11 @@ namespace kestrel::detail {
 // One column of the run's column list.
 struct ExportColumn {
   Value name;                 // as the list holds it
-  std::int64_t position = 0;  // the result column FieldPos found; 0 when none (reported)
+  std::int64_t position = 0;  // the result column it names; 0 when none (reported)
   Value picture;              // the column's picture (nil: none; the SQL script takes none)
+  // A later result column has the same name, so the row buffer's entry under that name
+  // holds the later column's value: this column's values come from the row as fetched.
+  bool readsFetchedRow = false;
 };
 
 // What a run reads from the facade (steps 1 to 3 of the common run).
@@ -34,17 +37,26 @@ struct ExportRun {
 
   // The run of `exporter`: nullopt when it has no facade or the facade has no query (the
   // run then does nothing). Each name is looked up once (FieldPos reports 9012 for a name
-  // that is no column). With `withPictures` the facade's pictures are fitted to the column
-  // list (resizing the facade's own array when it is one).
+  // that is no column); a name that an earlier entry of the list took to its result column
+  // takes the next result column of that name when there is one, so {"x", "x"} over a
+  // result with two columns x names both. With `withPictures` the facade's pictures are
+  // fitted to the column list (resizing the facade's own array when it is one).
   static std::optional<ExportRun> Begin(const TKestrelExport& exporter, bool withPictures);
 
-  // The value of `column` in the query's current row buffer, formatted by CLIP2STR with
-  // its picture; "" for a name that is no column.
+  // The value of `column` in the query's current row (FieldGet by name, or by position for
+  // a column that reads the row as fetched), formatted by CLIP2STR with its picture; ""
+  // for a name that is no column.
   std::string FormattedValue(const ExportColumn& column) const;
 
   // Appends what FormattedValue gives for `column` to `out`.
   void AppendFormatted(const ExportColumn& column, std::string& out) const;
 };
+
+// The value of `column` in `query`'s current row: the row buffer's entry under `key` ("_"
+// and the column's name; edits included), or nullptr when the buffer has no such entry;
+// for a column that reads the row as fetched (readsFetchedRow), that value, held in
+// `fetched`. REQUIRES: column.position names a result column of `query`.
+const Value* RowValue(TKestrelQry& query, const ExportColumn& column, const std::string& key, Value& fetched);
 
 // Reports the internal `code` with `cExtra` through `query`'s server; through
 // KESTREL_DEFERROR without a server when there is no query.

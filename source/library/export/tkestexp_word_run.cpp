@@ -26,12 +26,11 @@ constexpr std::int64_t kNotFixedDecimals = 31;  // FLOAT and DOUBLE columns
 
 Value Fault(const std::string& description) { return detail::RunFault("TKESTRELTOWORD:EXPORT", description); }
 
-// One column of the run: its name, its row-buffer key, its picture, and whether it is a
-// FLOAT or DOUBLE column.
+// One column of the run: its entry of the column list, its row-buffer key, and whether it
+// is a FLOAT or DOUBLE column.
 struct TableColumn {
-  Value name;
+  detail::ExportColumn list;
   std::string key;
-  Value picture;
   bool floating = false;
 };
 
@@ -49,12 +48,12 @@ bool IsFloating(const TKestrelQry& query, std::int64_t position) {
 // take the shortest form that reads back as the same number.
 std::string CellText(const Value& value, const TableColumn& column) {
   if (value.IsNumber()) {
-    if (column.floating && IsBlank(column.picture.AsText())) return RoundTripText(value.AsNumber());
-    std::string text = CLIP2STR(value, column.picture);
+    if (column.floating && IsBlank(column.list.picture.AsText())) return RoundTripText(value.AsNumber());
+    std::string text = CLIP2STR(value, column.list.picture);
     if (!text.empty() && text.find_first_not_of('*') == std::string::npos) return RoundTripText(value.AsNumber());
     return text;
   }
-  return CLIP2STR(value, column.picture);
+  return CLIP2STR(value, column.list.picture);
 }
 
 // The state of one run.
@@ -78,7 +77,7 @@ class WordRun {
                     {start, query_->LastRec() + 1, static_cast<std::int64_t>(columns_.size())});
     if (header_) {
       std::int64_t position = 0;
-      for (const TableColumn& column : columns_) Insert(exporter_.nRow, ++position, column.name);
+      for (const TableColumn& column : columns_) Insert(exporter_.nRow, ++position, column.list.name);
     }
     ++exporter_.nRow;
     Rows();
@@ -120,7 +119,7 @@ class WordRun {
         Fault("a name of the column list is no column of the result");
       }
       const bool floating = IsFloating(*query_, column.position);
-      columns_.push_back({column.name, "_" + column.name.AsText(), column.picture, floating});
+      columns_.push_back({column, "_" + column.name.AsText(), floating});
     }
   }
 
@@ -130,10 +129,11 @@ class WordRun {
 
   // Step 10: every record from the current one fills its row, cell by cell.
   void Rows() {
+    Value fetched;
     while (!query_->Eof()) {
       std::int64_t position = 0;
       for (const TableColumn& column : columns_) {
-        const Value* value = query_->hRow.Find(column.key);
+        const Value* value = detail::RowValue(*query_, column.list, column.key, fetched);
         if (!value) Fault("a name of the column list has no entry in the row buffer");
         Insert(exporter_.nRow, ++position, Value(CellText(value ? *value : Value(), column)));
       }
