@@ -99,6 +99,53 @@ void AbandonTable(int area, const std::string& file) {
   dbf::EraseTable(file);
 }
 
+// The work areas whose tables DBF export runs are writing now: a run's callback may start
+// another run meanwhile.
+std::vector<int>& AreasBeingWritten() {
+  static std::vector<int> areas;
+  return areas;
+}
+
+bool IsBeingWritten(int area) {
+  const std::vector<int>& areas = AreasBeingWritten();
+  return std::find(areas.begin(), areas.end(), area) != areas.end();
+}
+
+// Marks a run's work area as being written for the length of the run.
+class AreaBeingWritten {
+ public:
+  explicit AreaBeingWritten(int area) : area_(area) {
+    if (area_ != 0) AreasBeingWritten().push_back(area_);
+  }
+  ~AreaBeingWritten() {
+    std::vector<int>& areas = AreasBeingWritten();
+    if (area_ == 0) return;
+    areas.erase(std::find(areas.begin(), areas.end(), area_));
+  }
+  AreaBeingWritten(const AreaBeingWritten&) = delete;
+  AreaBeingWritten& operator=(const AreaBeingWritten&) = delete;
+
+ private:
+  int area_;
+};
+
+// Opens `file` under `alias` in the current work area; when a run in progress writes its
+// table there, in the lowest free area instead, the current area staying current. The
+// area it opened the table in; 0 (reported) when it could not.
+int OpenTable(const std::string& file, const std::string& alias) {
+  const int current = dbf::CurrentArea();
+  if (!IsBeingWritten(current)) return dbf::UseTable(file, alias) ? current : 0;
+  const int free = dbf::FreeArea();
+  if (free == 0) {
+    RaiseError(Error("DBF", dbf::kDbfNoTable, "every work area holds a table", "use \"" + file + "\" as \"" + alias + "\""));
+    return 0;
+  }
+  dbf::SelectArea(free);
+  const bool opened = dbf::UseTable(file, alias);
+  dbf::SelectArea(current);
+  return opened ? free : 0;
+}
+
 }  // namespace
 
 std::shared_ptr<TKestrelToDbf> TKestrelToDbf::New(const std::shared_ptr<TKestrelExport>& oMain) {
@@ -127,14 +174,15 @@ Value TKestrelToDbf::Export() {
   const std::string file = run->main->cFileName.AsText();  // a callback may set another
   int area = 0;
   if (dbf::CreateTable(file, specs, cDriver.AsText())) {
-    if (dbf::UseTable(file, alias)) {
-      area = dbf::CurrentArea();
+    area = OpenTable(file, alias);
+    if (area != 0) {
       leftOpen_ = alias;
       leftOpenArea_ = area;
-    } else {  // an alias in use elsewhere: the empty table made for the run is no export
+    } else {  // an alias in use elsewhere, no free area: the empty table made for the run is no export
       AbandonTable(0, file);
     }
   }
+  const AreaBeingWritten writing(area);
   while (!query.Eof()) {
     if (area != 0 && !WriteRecord(area, columns, query)) {
       AbandonTable(area, file);
