@@ -265,6 +265,22 @@ TEST_F(ExcelExport, AReorderedColumnListTakesEachColumnsOwnDescription) {
   q->End();
 }
 
+// Doubles that 16 digits rounded to nearest would put past the largest double are held
+// rounded toward zero, so no reader takes them for infinity; others round to nearest.
+TEST_F(ExcelExport, NumbersAtTheEdgeOfTheDoubleRangeStayFinite) {
+  Sql("CREATE TABLE edge (id INT, d DOUBLE);"
+      "INSERT INTO edge VALUES (1, 1.7976931348623157e308), (2, -1.7976931348623157e308),"
+      " (3, 1.7976931348623155e308), (4, 1.797693134862315e308), (5, 1.2345678901234567e300);");
+  auto q = Open("SELECT d FROM edge ORDER BY id");
+  q->Export(2, path)->Start();
+  ASSERT_EQ(TakeCodes(), std::vector<int>());
+  const ReadBook book = Read(path);
+  ExpectCells(book, {{"A2", "n", "1.797693134862315e+308"}, {"A3", "n", "-1.797693134862315e+308"},
+                     {"A4", "n", "1.797693134862315e+308"}, {"A5", "n", "1.797693134862315e+308"},
+                     {"A6", "n", "1.234567890123457e+300"}});
+  q->End();
+}
+
 TEST_F(ExcelExport, NumbersADoubleCannotHoldTravelAsExactTextAndDoublesAsNumbers) {
   Sql("CREATE TABLE n (big BIGINT UNSIGNED, wide DECIMAL(30,10), real_value DOUBLE, narrow DECIMAL(3,2));"
       "INSERT INTO n VALUES (18446744073709551615, 12345678901234567890.0123456789, 0.1, 9.99),"

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <cmath>
 #include <string_view>
 #include <tuple>
 #include <utility>
@@ -98,6 +99,16 @@ const char* FileText(const std::string& text, std::string& buffer) {
 
 class WorkbookWriter {
  public:
+// The largest number of 16 significant digits that a double holds.
+constexpr double kLargestOf16Digits = 1.797693134862315e308;
+
+// `number` as the file is given it. libxlsxwriter writes 16 significant digits, rounded to
+// nearest: a number that would round past the largest double (1.7976931348623155e308 and
+// above), which every reader takes for infinity, is rounded toward zero instead.
+double FileNumber(double number) {
+  return std::isfinite(number) ? std::clamp(number, -kLargestOf16Digits, kLargestOf16Digits) : number;
+}
+
   WorkbookWriter(const Sheet& sheet, const std::string& path) : sheet_(sheet) {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
@@ -151,7 +162,7 @@ class WorkbookWriter {
     switch (cell.kind) {
       case CellKind::Empty: return worksheet_write_blank(worksheet_, r, c, format);
       case CellKind::Number:
-      case CellKind::Date: return worksheet_write_number(worksheet_, r, c, cell.number, format);
+      case CellKind::Date: return worksheet_write_number(worksheet_, r, c, FileNumber(cell.number), format);
       case CellKind::Logical: return worksheet_write_boolean(worksheet_, r, c, cell.logical, format);
       case CellKind::Text: return worksheet_write_string(worksheet_, r, c, FileText(cell.text, buffer_), format);
       case CellKind::Formula: return worksheet_write_formula(worksheet_, r, c, cell.text.c_str(), format);
