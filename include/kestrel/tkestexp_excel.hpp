@@ -20,7 +20,8 @@
 // row per record, column i holding the value of the i-th name of the column list; then,
 // with `lMakeTotals`, a bold totals row with a medium line along the bottom of the last
 // record row and "=" `cxlSum` "<first>:<last>)" under every column of type letter "N"
-// (=SUM(C2:C11) for ten records under a header); a run over no records gives those
+// (=SUM(C2:C11) for ten records under a header), stored with its computed total so that
+// a reader that does not compute formulas shows it; a run over no records gives those
 // columns the total 0 instead (a formula would take in the header row and itself). A
 // column's width, number format, date format and number width come from the description
 // of the result column it holds, whatever the order of the column list; its values follow

@@ -238,6 +238,32 @@ TEST_F(ExcelExport, TotalsOverNoRecordsAreZeroNeverASelfReferenceOrARowOutsideTh
   }
 }
 
+// The totals as readers that do not compute formulas show them: openpyxl's cached values
+// and LibreOffice with its default settings (one conversion: it is slow to start).
+TEST_F(ExcelExport, TheTotalsCarryTheirSumsForReadersThatDoNotCompute) {
+  Sql("CREATE TABLE t (name VARCHAR(5), amount INT, price DECIMAL(10,2), ratio DOUBLE);"
+      "INSERT INTO t VALUES ('a', 1, 1.25, 0.5), ('b', 2, 2.50, 0.25), ('c', 3, -0.75, 0.125);");
+  auto q = Open("SELECT name, amount, price, ratio FROM t");
+  const auto facade = q->Export(2, path, Value(), Array{Value(), Value(), Value("99999.99"), Value("9.999")});
+  facade->Send("_lMakeTotals", {true});
+  facade->Start();
+  ASSERT_EQ(TakeCodes(), std::vector<int>());
+  const Table cached = RunReader(
+      "import sys, openpyxl\n"
+      "ws = openpyxl.load_workbook(sys.argv[1], data_only=True).active\n"
+      "print('|'.join(repr(ws[r].value).encode().hex() for r in ['A5', 'B5', 'C5', 'D5']))\n",
+      {path});
+  EXPECT_EQ(cached, (Table{{"None", "6", "3", "0.875"}}));
+  const std::string converted = PathOf("converted");
+  const CapturedRun run = RunCaptured({"soffice", "-env:UserInstallation=file://" + PathOf("office-profile"),
+                                       "--headless", "--convert-to", "csv", "--outdir", converted, path});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(ReadCsv(converted + "/book.csv", ",", "\""),
+            (Table{{"name", "amount", "price", "ratio"}, {"a", "1", "1.25", "0.5"}, {"b", "2", "2.5", "0.25"},
+                   {"c", "3", "-0.75", "0.125"}, {"", "6", "3", "0.875"}}));
+  q->End();
+}
+
 TEST_F(ExcelExport, TwoColumnsOfOneNameEachKeepTheirOwnValues) {
   const auto q = OpenTwoColumnsOfOneName();
   q->Export(2, path)->Start();

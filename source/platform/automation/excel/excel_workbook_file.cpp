@@ -1,5 +1,6 @@
 #include "excel_workbook_file.hpp"
 
+#include "excel_formula_result.hpp"
 #include "excel_workbook_check.hpp"
 #include "xml_characters.hpp"
 
@@ -8,8 +9,9 @@
 #include <locale.h>
 
 #include <algorithm>
-#include <map>
 #include <cmath>
+#include <map>
+#include <optional>
 #include <string_view>
 #include <tuple>
 #include <utility>
@@ -97,8 +99,6 @@ const char* FileText(const std::string& text, std::string& buffer) {
   return buffer.c_str();
 }
 
-class WorkbookWriter {
- public:
 // The largest number of 16 significant digits that a double holds.
 constexpr double kLargestOf16Digits = 1.797693134862315e308;
 
@@ -109,6 +109,8 @@ double FileNumber(double number) {
   return std::isfinite(number) ? std::clamp(number, -kLargestOf16Digits, kLargestOf16Digits) : number;
 }
 
+class WorkbookWriter {
+ public:
   WorkbookWriter(const Sheet& sheet, const std::string& path) : sheet_(sheet) {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
@@ -165,9 +167,18 @@ double FileNumber(double number) {
       case CellKind::Date: return worksheet_write_number(worksheet_, r, c, FileNumber(cell.number), format);
       case CellKind::Logical: return worksheet_write_boolean(worksheet_, r, c, cell.logical, format);
       case CellKind::Text: return worksheet_write_string(worksheet_, r, c, FileText(cell.text, buffer_), format);
-      case CellKind::Formula: return worksheet_write_formula(worksheet_, r, c, cell.text.c_str(), format);
+      case CellKind::Formula: return WriteFormula(r, c, cell.text, format);
     }
     return LXW_NO_ERROR;
+  }
+
+  // A formula with the result the model computes for it (a sum too large for a double as
+  // the spreadsheet's "#NUM!"); without one, with none (readers that do not compute show 0).
+  lxw_error WriteFormula(lxw_row_t r, lxw_col_t c, const std::string& formula, lxw_format* format) {
+    const std::optional<double> result = FormulaResult(sheet_, r + 1, c + 1, formula);
+    if (!result) return worksheet_write_formula(worksheet_, r, c, formula.c_str(), format);
+    if (!std::isfinite(*result)) return worksheet_write_formula_str(worksheet_, r, c, formula.c_str(), format, "#NUM!");
+    return worksheet_write_formula_num(worksheet_, r, c, formula.c_str(), format, FileNumber(*result));
   }
 
   // The file's format of a cell under `column`, `row` and its own format; nullptr for

@@ -3,7 +3,8 @@
 //
 // The sheet is written row by row (libxlsxwriter's constant-memory mode): numbers as
 // numbers, dates as day serials under their date format, logical values as booleans,
-// texts as inline texts, formulas as formulas. A text keeps every character: control
+// texts as inline texts, formulas as formulas with the result the model computes for them
+// (excel_formula_result.hpp: a sum carries its total). A text keeps every character: control
 // characters, NUL bytes included, and U+FFFE, U+FFFF are written as the format's escapes
 // ("_x0000_", "_x001A_", "_xFFFE_"; a reader that unescapes gives them back), a "_xHHHH_"
 // run inside a text is written escaped ("_x005F_xHHHH_") so that it reads back as it
