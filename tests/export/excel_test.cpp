@@ -307,6 +307,20 @@ TEST_F(ExcelExport, NumbersAtTheEdgeOfTheDoubleRangeStayFinite) {
   q->End();
 }
 
+// A number cell only where the number's shortest form gives the text back.
+TEST_F(ExcelExport, TextsThatAreNumbersOnlyInAnotherFormStayTexts) {
+  Sql("CREATE TABLE s (id INT, v VARCHAR(20));"
+      "INSERT INTO s VALUES (1, '1e5'), (2, '1.0e+05'), (3, '1E+300'), (4, '100000'), (5, ' 12.50 '),"
+      " (6, '1e+300'), (7, '-0.250'), (8, '1e+20');");
+  auto q = Open("SELECT v FROM s ORDER BY id");
+  q->Export(2, path)->Start();
+  ASSERT_EQ(TakeCodes(), std::vector<int>());
+  const ReadBook book = Read(path);
+  ExpectCells(book, {{"A2", "s", "1e5"}, {"A3", "s", "1.0e+05"}, {"A4", "s", "1E+300"}, {"A5", "n", "100000"},
+                     {"A6", "n", "12.5"}, {"A7", "n", "1e+300"}, {"A8", "n", "-0.25"}, {"A9", "s", "1e+20"}});
+  q->End();
+}
+
 TEST_F(ExcelExport, NumbersADoubleCannotHoldTravelAsExactTextAndDoublesAsNumbers) {
   Sql("CREATE TABLE n (big BIGINT UNSIGNED, wide DECIMAL(30,10), real_value DOUBLE, narrow DECIMAL(3,2));"
       "INSERT INTO n VALUES (18446744073709551615, 12345678901234567890.0123456789, 0.1, 9.99),"

@@ -19,7 +19,7 @@
 namespace kestrel::automation::excel {
 namespace {
 
-TEST(ExcelPaste, ANumberTextIsANumberOnlyWhenItsDoubleKeepsEveryDigit) {
+TEST(ExcelPaste, ANumberTextIsANumberOnlyWhenItsDoublesShortestFormGivesItBack) {
   const struct {
     const char* text;
     bool number;
@@ -38,6 +38,14 @@ TEST(ExcelPaste, ANumberTextIsANumberOnlyWhenItsDoubleKeepsEveryDigit) {
       {"12345678901234567890.0123456789", false},
       {"9007199254740993", false},
       {"0.1000000000000000055511151231257827", false},
+      {"100000", true},
+      {"0", true},
+      {"0.00", true},
+      {"1e5", false},  // 100000 in another form than its shortest
+      {"1.0e+05", false},
+      {"1e+20", false},
+      {"1E+300", false},
+      {"1.50e+300", true},
   };
   for (const auto& c : cases) {
     double value = std::strtod(c.text, nullptr);
@@ -95,14 +103,6 @@ TEST(ExcelPaste, APasteThatPassesTheSheetOrTheCellLimitChangesNothing) {
   EXPECT_EQ(PasteText(sheet, 1, 1, std::string(32767, 'y'), WordsOf(1033)), "");
 }
 
-TEST(ExcelLocalWords, FormulasAndFormatsAreStoredInTheFilesOwnWords) {
-  EXPECT_EQ(FormulaInFileWords("=SUMME(C2:C11)", WordsOf(1031)), "=SUM(C2:C11)");
-  EXPECT_EQ(FormulaInFileWords("=summe(A1)+SUM(B1)", WordsOf(1031)), "=SUM(A1)+SUM(B1)");
-  EXPECT_EQ(FormulaInFileWords("=IF(WAHR,\"SUMME(x)\",FALSCH)", WordsOf(1031)), "=IF(TRUE,\"SUMME(x)\",FALSE)");
-  EXPECT_EQ(FormulaInFileWords("=SOMME(A1:A3)", WordsOf(1036)), "=SUM(A1:A3)");
-  const struct {
-    int language;
-    const char* format;
 TEST(ExcelFormulaResult, ASumAddsTheNumbersAndDatesItCoversAndOtherFormulasHaveNone) {
   Sheet sheet;
   ASSERT_EQ(PasteText(sheet, 1, 1, "1.5\t2\r\n2024-02-29\ttext\r\nTRUE\t-0.5", WordsOf(1033)), "");
@@ -134,6 +134,14 @@ TEST(ExcelFormulaResult, ASumAddsTheNumbersAndDatesItCoversAndOtherFormulasHaveN
   EXPECT_EQ(FormulaResult(sheet, 4, 2, "SUM(B1:B5)"), std::nullopt) << "a sum over its own cell";
 }
 
+TEST(ExcelLocalWords, FormulasAndFormatsAreStoredInTheFilesOwnWords) {
+  EXPECT_EQ(FormulaInFileWords("=SUMME(C2:C11)", WordsOf(1031)), "=SUM(C2:C11)");
+  EXPECT_EQ(FormulaInFileWords("=summe(A1)+SUM(B1)", WordsOf(1031)), "=SUM(A1)+SUM(B1)");
+  EXPECT_EQ(FormulaInFileWords("=IF(WAHR,\"SUMME(x)\",FALSCH)", WordsOf(1031)), "=IF(TRUE,\"SUMME(x)\",FALSE)");
+  EXPECT_EQ(FormulaInFileWords("=SOMME(A1:A3)", WordsOf(1036)), "=SUM(A1:A3)");
+  const struct {
+    int language;
+    const char* format;
     const char* decimal;
     const char* thousands;
     const char* file;
