@@ -222,7 +222,7 @@ TEST_F(TextExportValues, TwoColumnsOfOneNameEachKeepTheirOwnValuesAndWidths) {
     facade->oExport->lAddHeader = true;
     facade->Start();
     Table expected = kTwoColumnsOfOneName;
-    expected.insert(expected.begin(), {std::string("x") + std::string(9, ' '), std::string("x") + std::string(10, ' ')});
+    expected.insert(expected.begin(), {"x" + std::string(9, ' '), "x" + std::string(10, ' ')});
     if (c.columns.IsArray()) expected[0][1][0] = 'X';
     EXPECT_EQ(ReadCsv(path, ";", "\""), expected) << "each header as wide as its own column: VARCHAR(10), INT";
     EXPECT_TRUE(TakeCodes().empty());

@@ -137,7 +137,8 @@ int OpenTable(const std::string& file, const std::string& alias) {
   if (!IsBeingWritten(current)) return dbf::UseTable(file, alias) ? current : 0;
   const int free = dbf::FreeArea();
   if (free == 0) {
-    RaiseError(Error("DBF", dbf::kDbfNoTable, "every work area holds a table", "use \"" + file + "\" as \"" + alias + "\""));
+    const std::string operation = "use \"" + file + "\" as \"" + alias + "\"";
+    RaiseError(Error("DBF", dbf::kDbfNoTable, "every work area holds a table", operation));
     return 0;
   }
   dbf::SelectArea(free);

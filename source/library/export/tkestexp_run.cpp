@@ -25,8 +25,9 @@ std::vector<std::string> ResultNames(const TKestrelQry& query) {
 // The first result column after `after` with the name of that column (letter case aside);
 // 0 when none.
 std::int64_t NextOfSameName(const std::vector<std::string>& names, std::int64_t after) {
+  const std::string& name = names[static_cast<std::size_t>(after)];
   for (std::size_t position = static_cast<std::size_t>(after) + 1; position < names.size(); ++position) {
-    if (EqualsNoCase(names[position], names[static_cast<std::size_t>(after)])) return static_cast<std::int64_t>(position);
+    if (EqualsNoCase(names[position], name)) return static_cast<std::int64_t>(position);
   }
   return 0;
 }

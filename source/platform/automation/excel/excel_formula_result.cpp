@@ -82,9 +82,8 @@ class SumComputation {
   bool CoversACellBeingComputed(const std::vector<Block>& blocks) const {
     for (const Block& block : blocks) {
       for (const auto& [row, column] : computing_) {
-        if (row >= block.firstRow && row <= block.lastRow && column >= block.firstColumn && column <= block.lastColumn) {
-          return true;
-        }
+        const bool inRows = row >= block.firstRow && row <= block.lastRow;
+        if (inRows && column >= block.firstColumn && column <= block.lastColumn) return true;
       }
     }
     return false;

@@ -169,7 +169,8 @@ void ForEachField(std::string_view text, Each&& each) {
 }  // namespace
 
 bool DoubleKeepsDigits(std::string_view text, double value) {
-  return IsPlainNumber(text) && WithoutFractionZeros(text) == WithoutFractionZeros(RoundTripText(Number::Real(value, 0)));
+  if (!IsPlainNumber(text)) return false;
+  return WithoutFractionZeros(text) == WithoutFractionZeros(RoundTripText(Number::Real(value, 0)));
 }
 
 std::string PasteText(Sheet& sheet, std::int64_t row, std::int64_t column, std::string_view text,
