@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Kestrel needs to build, test (clang and its runtime
-# libraries build the fuzz targets), benchmark and run its demo, and makes the locales the
+# libraries build the fuzz targets; LibreOffice reads a workbook back as a user's
+# spreadsheet opens it), benchmark and run its demo, and makes the locales the
 # tests use. Only packages and locales that are missing are
 # installed or made; the package lists are refreshed only when something has to be
 # installed. Runs as root, or through sudo otherwise.
@@ -14,6 +15,7 @@ packages=(
   python3 python3-openpyxl python3-docx python3-dbfread
   libxlsxwriter-dev libzip-dev locales
   xvfb libfltk1.3-dev xauth valgrind
+  libreoffice-calc-nogui
 )
 
 is_installed() {

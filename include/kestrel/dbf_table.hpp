@@ -146,6 +146,9 @@ bool SelectArea(int area);
 // The work area whose table is open under `alias` (letter case aside); 0 when none is.
 int AreaOf(std::string_view alias);
 
+// The lowest work area that holds no table; 0 when every area holds one.
+int FreeArea();
+
 // Opens the table `fileName` in the current work area under `alias`, exclusively, for
 // reading and writing, with the default driver, closing what that area held before. The
 // table's own header says its fields and memo file, so a table of either driver opens. Returns true when it is

@@ -35,7 +35,9 @@
 //      every result column in result order (the facade's member stays as it was). Each
 //      name is looked up once with the query's FieldPos: a name that is no column of the
 //      result is reported there (9012, once per run) and exports as nil (text and HTML: an
-//      empty value; SQL script: NULL);
+//      empty value; SQL script: NULL). Each entry is one column with its own values and its
+//      own description: a name repeated in the list takes the next result column of that
+//      name while there is one, and two result columns of one name are two columns;
 //   3. pictures (text and HTML): when the facade's `aPictures` is an array of another
 //      length than the column list, that same array is resized to it (cut, or lengthened
 //      with nils), so the caller's array changes too; when it is no array, every picture
@@ -43,7 +45,9 @@
 //   4. open the output file; 5. `bOnStart`; 6. the header, when the exporter writes one;
 //   7. the rows; 8. `bOnEnd`; 9. close the file.
 // Values are read with the query's FieldGet by name: they are the row buffer's values, so
-// a row edited with FieldPut and not saved exports as edited. The text and HTML exporters
+// a row edited with FieldPut and not saved exports as edited. Of result columns that share
+// a name, whose row-buffer entry holds the last one's value, each but the last is read by
+// position (the row as fetched). The text and HTML exporters
 // start at the query's current row and leave it at its end (rows before the current one
 // are not exported; a second Start writes no rows); the SQL script exporter writes every
 // row from the first and leaves the query on its first row.

@@ -5,7 +5,10 @@
 // writes through the DBF table layer (kestrel/dbf_table.hpp, which says the field each
 // type letter becomes) and leaves its table open there, in the work area that was current,
 // under its alias `cAlias`; a caller that wants it closed closes that area
-// (dbf::CloseArea(dbf::AreaOf(alias))). It takes no pictures and writes no header.
+// (dbf::CloseArea(dbf::AreaOf(alias))). An export that a callback of another DBF export
+// runs while that one writes its table in the current area opens its own table in the
+// lowest free work area instead (the current area stays current), so each run writes its
+// rows into its own table. It takes no pictures and writes no header.
 //
 //   auto exp = query->Export(TKestrelExport::kDbf, "sales");   // cFileName "sales.dbf"
 //   exp->Send("_cDriver", {"DBFCDX"});                          // forwarded to the exporter
@@ -20,11 +23,13 @@
 // zero that the defined width leaves out (-0.5 in a DECIMAL(1,1)) still fits. A name of the
 // column list that is no column of the result is reported by FieldPos (9012) and makes no
 // field. Every field of a record gets the row buffer's value (`hRow` under "_" and the
-// column's name: unsaved edits included), written by position. The table's code page is
-// UTF-8 (its ".cpg" and language byte say so): the texts of a connection in another
-// character set (latin1, GBK, ...) are converted from that set as the server itself
-// converts them, and such a text field is as wide as the bytes of its widest converted
-// value among the result's rows; bytes of binary columns are stored as they are.
+// column's name: unsaved edits included), written by position; of result columns that
+// share a name, each but the last takes its own value from the row as fetched, since the
+// buffer's entry under the name holds the last one's. The table's code page is UTF-8 (its
+// ".cpg" and language byte say so): the texts of a connection in another character set
+// (latin1, GBK, ...) are converted from that set as the server itself converts them, and
+// such a text field is as wide as the bytes of its widest converted value among the
+// result's rows; bytes of binary columns are stored as they are.
 //
 // Callbacks: bOnStart(exporter) before the table is created; bOnRow(exporter, the query's
 // RecNo) after each record's fields are written; bOnEnd(exporter) after the rows.
@@ -60,7 +65,8 @@ class TKestrelToDbf : public TKestrelExport {
   // Writes the table and returns nil: sets `cDriver` to "DBFNTX" when it is nil, calls
   // bOnStart, closes the table that an earlier run of this exporter left open (when its
   // alias still names an open area), creates the table (facade's `cFileName`, the field
-  // list, driver `cDriver`), opens it in the current work area under `cAlias` with the
+  // list, driver `cDriver`), opens it in the current work area (a free one while another
+  // run writes there; DBF/1006 when every area holds a table) under `cAlias` with the
   // default driver, appends and fills one record per row from the current one (bOnRow
   // after each), writes out the last record, calls bOnEnd and leaves the table open. A
   // record that cannot be written, its append or a memo's text (a full disk, a file size

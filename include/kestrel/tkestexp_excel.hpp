@@ -20,14 +20,16 @@
 // row per record, column i holding the value of the i-th name of the column list; then,
 // with `lMakeTotals`, a bold totals row with a medium line along the bottom of the last
 // record row and "=" `cxlSum` "<first>:<last>)" under every column of type letter "N"
-// (=SUM(C2:C11) for ten records under a header); a run over no records gives those
+// (=SUM(C2:C11) for ten records under a header), stored with its computed total so that
+// a reader that does not compute formulas shows it; a run over no records gives those
 // columns the total 0 instead (a formula would take in the header row and itself). A
-// column's width, number format, date format and number width come from the column
-// description at the same position of the query's descriptions as the name's in the
-// column list; its values follow its name. A column narrower than 255 characters is as
-// wide as its name or its width plus 2, at most the spreadsheet's widest, 255. The
-// workbook holds UTF-8: texts and names of a connection in another character set (latin1,
-// GBK, ...) are converted from that set as the HTML page's are.
+// column's width, number format, date format and number width come from the description
+// of the result column it holds, whatever the order of the column list; its values follow
+// its name (of result columns that share a name, each holds its own). A column narrower
+// than 255 characters is as wide as its name or its width plus 2, at most the
+// spreadsheet's widest, 255. The workbook holds UTF-8: texts and names of a connection in
+// another character set (latin1, GBK, ...) are converted from that set as the HTML page's
+// are.
 // A number column ("N") takes its number format from its picture: "#,##0.00" and the like
 // from the thread's separators. Beware a number column without a picture: it gets the
 // format "0", whole numbers only, so 13.75 shows as 14 (the cell still holds 13.75); give

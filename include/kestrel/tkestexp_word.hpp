@@ -18,9 +18,11 @@
 // The table: row 1 the header row, holding the names of the column list when the facade's
 // `lAddHeader` is true (New sets it true) and empty otherwise; each record fills the next
 // row from row 2 on, column i holding the value of the i-th name from the query's row
-// buffer `hRow`, as CLIP2STR makes it with the i-th picture (".T." and ".F." for logical
-// values, numbers and dates through the picture, a date's year always in four digits
-// whatever the century setting says, texts unchanged; a FLOAT or DOUBLE column
+// buffer `hRow` (of result columns that share a name, each but the last from the row as
+// fetched, since their entry holds the last one's), as CLIP2STR makes it with the i-th
+// picture (".T." and ".F." for logical values, numbers and dates through the picture, a
+// date's year always in four digits whatever the century setting says, texts unchanged; a
+// FLOAT or DOUBLE column
 // without a picture, and a number that its picture cannot hold, in the shortest form that
 // reads back as the same number). Rows that no record reaches (the run started after the
 // first row) stay empty. Every character of a value reaches its cell: TAB and line breaks

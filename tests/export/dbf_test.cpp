@@ -256,6 +256,44 @@ TEST_F(DbfExport, AColumnListNamesTheFieldsInItsOrder) {
   q->End();
 }
 
+TEST_F(DbfExport, TwoColumnsOfOneNameEachFillTheirOwnField) {
+  const auto q = OpenTwoColumnsOfOneName();
+  q->Export(TKestrelExport::kDbf, PathOf("same"))->Start();
+  EXPECT_TRUE(TakeReports().empty()) << "no value lands in the other column's field";
+  const DbfRead read = ReadDbf(PathOf("same.dbf"));
+  EXPECT_EQ(read.fields, (std::vector<DbfField>{{"x", 'C', 10, 0}, {"x_1", 'N', 11, 0}}));
+  EXPECT_EQ(read.rows, (std::vector<std::vector<std::string>>{{"s:one", "i:10"}, {"s:two", "i:-20"}}));
+  q->End();
+}
+
+// A row callback that runs another DBF export while the first writes its table: each run
+// writes every one of its rows into its own table, and the current work area stays.
+TEST_F(DbfExport, AnExportRunFromARowCallbackWritesItsOwnTable) {
+  Sql("CREATE TABLE outer_rows (id INT); INSERT INTO outer_rows VALUES (1), (2), (3);"
+      "CREATE TABLE inner_rows (name VARCHAR(5)); INSERT INTO inner_rows VALUES ('a'), ('b');");
+  const auto outerQuery = Open("SELECT id FROM outer_rows ORDER BY id");
+  const auto innerQuery = Open("SELECT name FROM inner_rows ORDER BY name");
+  const auto outer = outerQuery->Export(TKestrelExport::kDbf, PathOf("outer"));
+  outer->Send("_cAlias", {"OUTER"});
+  const auto inner = innerQuery->Export(TKestrelExport::kDbf, PathOf("inner"));
+  inner->Send("_cAlias", {"INNER"});
+  const int current = dbf::CurrentArea();
+  outer->bOnRow = Closure([&](const Args& a) {
+    if (a[1] == Value(1)) inner->Start();
+    EXPECT_EQ(dbf::CurrentArea(), current);
+    return Value();
+  });
+  outer->Start();
+  EXPECT_TRUE(TakeReports().empty());
+  EXPECT_EQ(ReadDbf(PathOf("outer.dbf")).rows, (std::vector<std::vector<std::string>>{{"i:1"}, {"i:2"}, {"i:3"}}));
+  EXPECT_EQ(ReadDbf(PathOf("inner.dbf")).rows, (std::vector<std::vector<std::string>>{{"s:a"}, {"s:b"}}));
+  EXPECT_EQ(dbf::AreaOf("OUTER"), current) << "the outer table stays open where it was opened";
+  EXPECT_NE(dbf::AreaOf("INNER"), 0);
+  EXPECT_NE(dbf::AreaOf("INNER"), current);
+  outerQuery->End();
+  innerQuery->End();
+}
+
 TEST_F(DbfExport, AColumnWhoseNameFitsKeepsItWhenLongerNamesAreCutToTheSame) {
   Sql("CREATE TABLE wide (quantity_ordered INT, quantity_orders INT, quantity_1 INT, total INT);"
       "INSERT INTO wide VALUES (1, 2, 3, 4);");

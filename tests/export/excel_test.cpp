@@ -98,6 +98,19 @@ class ExcelExport : public ExportTest {
     return book;
   }
 
+  // One cell as a test expects openpyxl to read it.
+  struct ExpectedCell {
+    const char* ref;
+    const char* type;
+    const char* value;
+  };
+  static void ExpectCells(const ReadBook& book, const std::vector<ExpectedCell>& cells) {
+    for (const ExpectedCell& c : cells) {
+      EXPECT_EQ(book.At(c.ref).type, c.type) << c.ref;
+      EXPECT_EQ(book.At(c.ref).value, c.value) << c.ref;
+    }
+  }
+
   std::string path;
 };
 
@@ -223,6 +236,89 @@ TEST_F(ExcelExport, TotalsOverNoRecordsAreZeroNeverASelfReferenceOrARowOutsideTh
     }
     q->End();
   }
+}
+
+// The totals as readers that do not compute formulas show them: openpyxl's cached values
+// and LibreOffice with its default settings (one conversion: it is slow to start).
+TEST_F(ExcelExport, TheTotalsCarryTheirSumsForReadersThatDoNotCompute) {
+  Sql("CREATE TABLE t (name VARCHAR(5), amount INT, price DECIMAL(10,2), ratio DOUBLE);"
+      "INSERT INTO t VALUES ('a', 1, 1.25, 0.5), ('b', 2, 2.50, 0.25), ('c', 3, -0.75, 0.125);");
+  auto q = Open("SELECT name, amount, price, ratio FROM t");
+  const auto facade = q->Export(2, path, Value(), Array{Value(), Value(), Value("99999.99"), Value("9.999")});
+  facade->Send("_lMakeTotals", {true});
+  facade->Start();
+  ASSERT_EQ(TakeCodes(), std::vector<int>());
+  const Table cached = RunReader(
+      "import sys, openpyxl\n"
+      "ws = openpyxl.load_workbook(sys.argv[1], data_only=True).active\n"
+      "print('|'.join(repr(ws[r].value).encode().hex() for r in ['A5', 'B5', 'C5', 'D5']))\n",
+      {path});
+  EXPECT_EQ(cached, (Table{{"None", "6", "3", "0.875"}}));
+  const std::string converted = PathOf("converted");
+  const CapturedRun run = RunCaptured({"soffice", "-env:UserInstallation=file://" + PathOf("office-profile"),
+                                       "--headless", "--convert-to", "csv", "--outdir", converted, path});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(ReadCsv(converted + "/book.csv", ",", "\""),
+            (Table{{"name", "amount", "price", "ratio"}, {"a", "1", "1.25", "0.5"}, {"b", "2", "2.5", "0.25"},
+                   {"c", "3", "-0.75", "0.125"}, {"", "6", "3", "0.875"}}));
+  q->End();
+}
+
+TEST_F(ExcelExport, TwoColumnsOfOneNameEachKeepTheirOwnValues) {
+  const auto q = OpenTwoColumnsOfOneName();
+  q->Export(2, path)->Start();
+  ASSERT_EQ(TakeCodes(), std::vector<int>());
+  const ReadBook book = Read(path);
+  ExpectCells(book, {{"A1", "s", "x"}, {"B1", "s", "x"}, {"A2", "s", "one"}, {"B2", "n", "10"}, {"A3", "s", "two"},
+                     {"B3", "n", "-20"}});
+  q->End();
+}
+
+// A column list in another order than the result's: each sheet column takes the width,
+// decimals, type and formats of the result column it holds.
+TEST_F(ExcelExport, AReorderedColumnListTakesEachColumnsOwnDescription) {
+  Sql("CREATE TABLE item (id INT, name VARCHAR(30), price DECIMAL(10,3), born DATE);"
+      "INSERT INTO item VALUES (7, 'bolt', 1234.567, '2024-02-29');");
+  auto q = Open("SELECT id, name, price, born FROM item");
+  q->Export(2, path, Array{Value("born"), Value("price"), Value("name"), Value("id")})->Start();
+  ASSERT_EQ(TakeCodes(), std::vector<int>());
+  const ReadBook book = Read(path);
+  ExpectCells(book, {{"A2", "d", "2024-02-29"}, {"B2", "n", "1234.567"}, {"C2", "s", "bolt"}, {"D2", "n", "7"}});
+  EXPECT_EQ(book.At("A2").alignment, "right");
+  EXPECT_EQ(book.At("C2").alignment, "") << "a text column is not aligned as a number";
+  ASSERT_TRUE(book.widths.count("C"));
+  EXPECT_NEAR(book.widths.at("C"), 32, 1) << "the width of name, VARCHAR(30), plus 2";
+  q->End();
+}
+
+// Doubles that 16 digits rounded to nearest would put past the largest double are held
+// rounded toward zero, so no reader takes them for infinity; others round to nearest.
+TEST_F(ExcelExport, NumbersAtTheEdgeOfTheDoubleRangeStayFinite) {
+  Sql("CREATE TABLE edge (id INT, d DOUBLE);"
+      "INSERT INTO edge VALUES (1, 1.7976931348623157e308), (2, -1.7976931348623157e308),"
+      " (3, 1.7976931348623155e308), (4, 1.797693134862315e308), (5, 1.2345678901234567e300);");
+  auto q = Open("SELECT d FROM edge ORDER BY id");
+  q->Export(2, path)->Start();
+  ASSERT_EQ(TakeCodes(), std::vector<int>());
+  const ReadBook book = Read(path);
+  ExpectCells(book, {{"A2", "n", "1.797693134862315e+308"}, {"A3", "n", "-1.797693134862315e+308"},
+                     {"A4", "n", "1.797693134862315e+308"}, {"A5", "n", "1.797693134862315e+308"},
+                     {"A6", "n", "1.234567890123457e+300"}});
+  q->End();
+}
+
+// A number cell only where the number's shortest form gives the text back.
+TEST_F(ExcelExport, TextsThatAreNumbersOnlyInAnotherFormStayTexts) {
+  Sql("CREATE TABLE s (id INT, v VARCHAR(20));"
+      "INSERT INTO s VALUES (1, '1e5'), (2, '1.0e+05'), (3, '1E+300'), (4, '100000'), (5, ' 12.50 '),"
+      " (6, '1e+300'), (7, '-0.250'), (8, '1e+20');");
+  auto q = Open("SELECT v FROM s ORDER BY id");
+  q->Export(2, path)->Start();
+  ASSERT_EQ(TakeCodes(), std::vector<int>());
+  const ReadBook book = Read(path);
+  ExpectCells(book, {{"A2", "s", "1e5"}, {"A3", "s", "1.0e+05"}, {"A4", "s", "1E+300"}, {"A5", "n", "100000"},
+                     {"A6", "n", "12.5"}, {"A7", "n", "1e+300"}, {"A8", "n", "-0.25"}, {"A9", "s", "1e+20"}});
+  q->End();
 }
 
 TEST_F(ExcelExport, NumbersADoubleCannotHoldTravelAsExactTextAndDoublesAsNumbers) {

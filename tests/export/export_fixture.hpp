@@ -121,6 +121,15 @@ class ExportTest : public QueryTest {
     return shown;
   }
 
+  // A query over two result columns of one name, x: texts from ta and numbers from tb.
+  // Exported, each column shows its own values (kTwoColumnsOfOneName).
+  std::shared_ptr<TKestrelQry> OpenTwoColumnsOfOneName() {
+    Sql("CREATE TABLE ta (id INT, x VARCHAR(10)); CREATE TABLE tb (id INT, x INT);"
+        "INSERT INTO ta VALUES (1, 'one'), (2, 'two'); INSERT INTO tb VALUES (1, 10), (2, -20);");
+    return Open("SELECT ta.x, tb.x FROM ta JOIN tb ON ta.id = tb.id ORDER BY ta.id");
+  }
+  static inline const Table kTwoColumnsOfOneName = {{"one", "10"}, {"two", "-20"}};
+
   // The delimited file `path` as Python's csv module reads it with `delimiter` and
   // `quotechar` (UTF-8).
   static Table ReadCsv(const std::string& path, const std::string& delimiter, const std::string& quotechar) {

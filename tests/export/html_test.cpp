@@ -145,6 +145,16 @@ TEST_F(HtmlExport, OneByteIntegersAndBitsKeepTheirNumbers) {
   }
 }
 
+TEST_F(HtmlExport, TwoColumnsOfOneNameEachKeepTheirOwnValues) {
+  const auto same = OpenTwoColumnsOfOneName();
+  same->Export(4, path)->Start();
+  Table expected = kTwoColumnsOfOneName;
+  expected.insert(expected.begin(), {"x", "x"});
+  EXPECT_EQ(ReadHtmlTable(path), expected);
+  EXPECT_TRUE(TakeCodes().empty());
+  same->End();
+}
+
 TEST_F(HtmlExport, FloatingPointValuesShowInTheirShortestForm) {
   Table expected = CreateTinyReals();
   expected.insert(expected.begin(), {"id", "d", "f"});

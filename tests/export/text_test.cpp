@@ -224,6 +224,28 @@ TEST_F(TextExportValues, OneByteIntegersAndBitsKeepTheirNumbers) {
   }
 }
 
+TEST_F(TextExportValues, TwoColumnsOfOneNameEachKeepTheirOwnValuesAndWidths) {
+  const auto q = OpenTwoColumnsOfOneName();
+  const struct {
+    const char* name;
+    Value columns;
+  } cases[] = {{"every column", Value()}, {"a list naming x twice", Array{Value("x"), Value("X")}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    q->GoTop();
+    const std::string path = PathOf("same.csv");
+    const auto facade = q->Export(1, path, c.columns);
+    facade->oExport->lAddHeader = true;
+    facade->Start();
+    Table expected = kTwoColumnsOfOneName;
+    expected.insert(expected.begin(), {"x" + std::string(9, ' '), "x" + std::string(10, ' ')});
+    if (c.columns.IsArray()) expected[0][1][0] = 'X';
+    EXPECT_EQ(ReadCsv(path, ";", "\""), expected) << "each header as wide as its own column: VARCHAR(10), INT";
+    EXPECT_TRUE(TakeCodes().empty());
+  }
+  q->End();
+}
+
 TEST_F(TextExportValues, ALongerQualifierIsDoubledToo) {
   auto q = Open("SELECT 'a''''b' AS v");
   const std::string path = PathOf("q.txt");

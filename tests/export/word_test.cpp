@@ -143,6 +143,16 @@ TEST_F(WordExport, PicturesFormatTheValuesOfTheNamedColumnsInListOrder) {
       << "a number its picture cannot hold (asterisks) keeps its exact text";
 }
 
+TEST_F(WordExport, TwoColumnsOfOneNameEachKeepTheirOwnValues) {
+  const auto q = OpenTwoColumnsOfOneName();
+  q->Export(TKestrelExport::kWord, path)->Start();
+  EXPECT_TRUE(TakeCodes().empty());
+  Table expected = kTwoColumnsOfOneName;
+  expected.insert(expected.begin(), {"x", "x"});
+  EXPECT_EQ(OnlyTable(path), expected);
+  q->End();
+}
+
 TEST_F(WordExport, TheHeaderFlagOfTheFacadeLeavesRowOneEmptyWhenFalse) {
   Sql("CREATE TABLE h (a INT, b VARCHAR(5));INSERT INTO h VALUES (1, 'x'), (2, 'y');");
   auto q = Open("SELECT a, b FROM h ORDER BY a");

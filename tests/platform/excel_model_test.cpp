@@ -4,10 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "automation.hpp"
 #include "excel/excel_application.hpp"
+#include "excel/excel_formula_result.hpp"
 #include "excel/excel_language.hpp"
 #include "excel/excel_local_words.hpp"
 #include "excel/excel_paste.hpp"
@@ -17,7 +19,7 @@
 namespace kestrel::automation::excel {
 namespace {
 
-TEST(ExcelPaste, ANumberTextIsANumberOnlyWhenItsDoubleKeepsEveryDigit) {
+TEST(ExcelPaste, ANumberTextIsANumberOnlyWhenItsDoublesShortestFormGivesItBack) {
   const struct {
     const char* text;
     bool number;
@@ -36,6 +38,14 @@ TEST(ExcelPaste, ANumberTextIsANumberOnlyWhenItsDoubleKeepsEveryDigit) {
       {"12345678901234567890.0123456789", false},
       {"9007199254740993", false},
       {"0.1000000000000000055511151231257827", false},
+      {"100000", true},
+      {"0", true},
+      {"0.00", true},
+      {"1e5", false},  // 100000 in another form than its shortest
+      {"1.0e+05", false},
+      {"1e+20", false},
+      {"1E+300", false},
+      {"1.50e+300", true},
   };
   for (const auto& c : cases) {
     double value = std::strtod(c.text, nullptr);
@@ -91,6 +101,37 @@ TEST(ExcelPaste, APasteThatPassesTheSheetOrTheCellLimitChangesNothing) {
   EXPECT_NE(PasteText(sheet, 1, 1, "x\t" + std::string(32768, 'y'), WordsOf(1033)), "");
   EXPECT_TRUE(sheet.Rows().empty());
   EXPECT_EQ(PasteText(sheet, 1, 1, std::string(32767, 'y'), WordsOf(1033)), "");
+}
+
+TEST(ExcelFormulaResult, ASumAddsTheNumbersAndDatesItCoversAndOtherFormulasHaveNone) {
+  Sheet sheet;
+  ASSERT_EQ(PasteText(sheet, 1, 1, "1.5\t2\r\n2024-02-29\ttext\r\nTRUE\t-0.5", WordsOf(1033)), "");
+  Cell& total = sheet.CellAt(4, 2);
+  total.kind = CellKind::Formula;
+  total.text = "SUM(B1:B3)";
+  const struct {
+    const char* formula;
+    std::optional<double> result;
+  } cases[] = {
+      {"SUM(A1:A1)", 1.5},
+      {"SUM(A1:A3)", 1.5 + 45351},  // a date counts its serial; a logical nothing
+      {"sum($B$1:$B$3)", 1.5},      // a text counts nothing
+      {"SUM(A1,B3)", 1.0},
+      {"SUM(B3:A1)", 1.5 + 2 + 45351 - 0.5},
+      {"SUM(B4,A1)", 3.0},          // a sum over a sum
+      {"SUM(A6:B9)", 0.0},          // empty cells
+      {"SUM(A1:B5)", std::nullopt},  // takes in its own cell
+      {"A1+1", std::nullopt},
+      {"SUM(A1:A3)+1", std::nullopt},
+      {"SUM(A0)", std::nullopt},
+      {"SUM(A1", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FormulaResult(sheet, 5, 2, c.formula), c.result) << c.formula;
+  }
+  total.text = "SUM(B1:B5)";
+  EXPECT_EQ(FormulaResult(sheet, 5, 2, "SUM(B4)"), std::nullopt) << "B4 takes in B5, the cell itself";
+  EXPECT_EQ(FormulaResult(sheet, 4, 2, "SUM(B1:B5)"), std::nullopt) << "a sum over its own cell";
 }
 
 TEST(ExcelLocalWords, FormulasAndFormatsAreStoredInTheFilesOwnWords) {

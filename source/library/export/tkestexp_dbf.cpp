@@ -36,8 +36,9 @@ std::string DrawAlias() {
 // One field of the table and where its values come from.
 struct DbfColumn {
   dbf::FieldSpec spec;
-  std::string key;              // the column's key in the row buffer
-  detail::Utf8Conversion utf8;  // of the column's texts
+  std::string key;                   // the column's key in the row buffer
+  const detail::ExportColumn* from;  // its entry in the run's column list
+  detail::Utf8Conversion utf8;       // of the column's texts
 };
 
 bool IsTextField(const dbf::FieldSpec& spec) { return spec.type == "C" || spec.type == "T"; }
@@ -45,8 +46,7 @@ bool IsTextField(const dbf::FieldSpec& spec) { return spec.type == "C" || spec.t
 // Widens every text field whose texts are converted to UTF-8 to the bytes of its widest
 // converted value among the result's rows (a character may take more bytes in UTF-8 than
 // in the connection's set).
-void WidenConvertedTexts(const TKestrelQry& query, const std::vector<std::int64_t>& positions,
-                         std::vector<DbfColumn>& columns) {
+void WidenConvertedTexts(const TKestrelQry& query, std::vector<DbfColumn>& columns) {
   std::vector<std::size_t> converted;
   for (std::size_t i = 0; i < columns.size(); ++i) {
     if (columns[i].utf8.Converts() && IsTextField(columns[i].spec)) converted.push_back(i);
@@ -56,7 +56,7 @@ void WidenConvertedTexts(const TKestrelQry& query, const std::vector<std::int64_
   std::string text;
   for (std::uint64_t row = 0; result_access::FetchRowBytes(query.hResult, row, bytes); ++row) {
     for (const std::size_t i : converted) {
-      const auto at = static_cast<std::size_t>(positions[i] - 1);
+      const auto at = static_cast<std::size_t>(columns[i].from->position - 1);
       if (at >= bytes.values.size()) continue;
       text.clear();
       columns[i].utf8.Append(text, bytes.values[at]);
@@ -65,10 +65,11 @@ void WidenConvertedTexts(const TKestrelQry& query, const std::vector<std::int64_
   }
 }
 
-// The field of the result column at `position`, from its description.
-DbfColumn ColumnField(TKestrelQry& query, std::int64_t position) {
+// The field of the result column that `source` names, from its description.
+DbfColumn ColumnField(TKestrelQry& query, const detail::ExportColumn& source) {
+  const std::int64_t position = source.position;
   const Array& description = query.aStructure.AsArray().At(position).AsArray();
-  DbfColumn column;
+  DbfColumn column{{}, {}, &source, {}};
   column.spec.name = description.At(1).AsText();
   column.spec.type = description.At(9).AsText();
   column.spec.width = description.At(5).AsNumber().AsInt();
@@ -90,16 +91,14 @@ DbfColumn ColumnField(TKestrelQry& query, std::int64_t position) {
 // table's code page).
 std::vector<DbfColumn> FieldList(const detail::ExportRun& run) {
   std::vector<DbfColumn> columns;
-  std::vector<std::int64_t> positions;
   columns.reserve(run.columns.size());
   const detail::ResultUtf8 utf8(*run.query);
   for (const detail::ExportColumn& column : run.columns) {
     if (column.position <= 0) continue;
-    columns.push_back(ColumnField(*run.query, column.position));
+    columns.push_back(ColumnField(*run.query, column));
     columns.back().utf8 = utf8.Column(column.position);
-    positions.push_back(column.position);
   }
-  WidenConvertedTexts(*run.query, positions, columns);
+  WidenConvertedTexts(*run.query, columns);
   return columns;
 }
 
@@ -107,7 +106,7 @@ std::vector<DbfColumn> FieldList(const detail::ExportRun& run) {
 // False when the record could not be written to the files: the append or a memo's write
 // failed (the table layer reported why, to the handler in force). A value that does not
 // suit its field is reported by the layer and the record goes on.
-bool WriteRecord(int area, const std::vector<DbfColumn>& columns, const Hash& row) {
+bool WriteRecord(int area, const std::vector<DbfColumn>& columns, TKestrelQry& query) {
   if (!dbf::AppendBlank(area)) return false;
   bool writeFailed = false;
   const ErrorHandler outer = CurrentErrorHandler();
@@ -115,8 +114,9 @@ bool WriteRecord(int area, const std::vector<DbfColumn>& columns, const Hash& ro
     writeFailed = writeFailed || (error.subSystem == "DBF" && error.subCode == dbf::kDbfWrite);
     return outer(error);
   });
+  Value fetched;
   for (std::size_t i = 0; i < columns.size() && !writeFailed; ++i) {
-    const Value* value = row.Find(columns[i].key);
+    const Value* value = detail::RowValue(query, *columns[i].from, columns[i].key, fetched);
     dbf::PutField(area, static_cast<std::int64_t>(i + 1), value ? columns[i].utf8.Converted(*value) : Value());
   }
   return !writeFailed;
@@ -130,6 +130,54 @@ void AbandonTable(int area, const std::string& file) {
   const ErrorHandlerScope quiet([](const Error&) { return Value(); });
   if (area != 0) dbf::CloseArea(area);
   dbf::EraseTable(file);
+}
+
+// The work areas whose tables DBF export runs are writing now: a run's callback may start
+// another run meanwhile.
+std::vector<int>& AreasBeingWritten() {
+  static std::vector<int> areas;
+  return areas;
+}
+
+bool IsBeingWritten(int area) {
+  const std::vector<int>& areas = AreasBeingWritten();
+  return std::find(areas.begin(), areas.end(), area) != areas.end();
+}
+
+// Marks a run's work area as being written for the length of the run.
+class AreaBeingWritten {
+ public:
+  explicit AreaBeingWritten(int area) : area_(area) {
+    if (area_ != 0) AreasBeingWritten().push_back(area_);
+  }
+  ~AreaBeingWritten() {
+    std::vector<int>& areas = AreasBeingWritten();
+    if (area_ == 0) return;
+    areas.erase(std::find(areas.begin(), areas.end(), area_));
+  }
+  AreaBeingWritten(const AreaBeingWritten&) = delete;
+  AreaBeingWritten& operator=(const AreaBeingWritten&) = delete;
+
+ private:
+  int area_;
+};
+
+// Opens `file` under `alias` in the current work area; when a run in progress writes its
+// table there, in the lowest free area instead, the current area staying current. The
+// area it opened the table in; 0 (reported) when it could not.
+int OpenTable(const std::string& file, const std::string& alias) {
+  const int current = dbf::CurrentArea();
+  if (!IsBeingWritten(current)) return dbf::UseTable(file, alias) ? current : 0;
+  const int free = dbf::FreeArea();
+  if (free == 0) {
+    const std::string operation = "use \"" + file + "\" as \"" + alias + "\"";
+    RaiseError(Error("DBF", dbf::kDbfNoTable, "every work area holds a table", operation));
+    return 0;
+  }
+  dbf::SelectArea(free);
+  const bool opened = dbf::UseTable(file, alias);
+  dbf::SelectArea(current);
+  return opened ? free : 0;
 }
 
 }  // namespace
@@ -160,16 +208,17 @@ Value TKestrelToDbf::Export() {
   const std::string file = run->main->cFileName.AsText();  // a callback may set another
   int area = 0;
   if (dbf::CreateTable(file, specs, cDriver.AsText())) {
-    if (dbf::UseTable(file, alias)) {
-      area = dbf::CurrentArea();
+    area = OpenTable(file, alias);
+    if (area != 0) {
       leftOpen_ = alias;
       leftOpenArea_ = area;
-    } else {  // an alias in use elsewhere: the empty table made for the run is no export
+    } else {  // an alias in use elsewhere, no free area: the empty table made for the run is no export
       AbandonTable(0, file);
     }
   }
+  const AreaBeingWritten writing(area);
   while (!query.Eof()) {
-    if (area != 0 && !WriteRecord(area, columns, query.hRow)) {
+    if (area != 0 && !WriteRecord(area, columns, query)) {
       AbandonTable(area, file);
       leftOpen_.clear();
       area = 0;

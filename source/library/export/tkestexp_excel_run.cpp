@@ -53,11 +53,11 @@ std::string ReplaceAll(std::string text, char letter, const std::string& code) {
   return result;
 }
 
-// One column of the run: its row-buffer key and the description at its list position.
+// One column of the run: its entry of the column list, its row-buffer key, and the
+// description and type letter of the result column it names.
 struct SheetColumn {
+  detail::ExportColumn list;
   std::string key;
-  Value name;
-  Value picture;
   Value description;
   std::string type;
   detail::Utf8Conversion utf8;  // of the column's texts
@@ -139,33 +139,32 @@ class ExcelRun {
     names_ = utf8.Names();
     for (const detail::ExportColumn& column : run_.columns) {
       if (column.position == 0 || !column.name.IsText()) Fault(detail::UnknownColumnText(column.name));
-      columns_.push_back({"_" + column.name.AsText(), column.name, column.picture, Value(), std::string(),
-                          utf8.Column(column.position)});
+      columns_.push_back({column, "_" + column.name.AsText(), Value(), std::string(), utf8.Column(column.position)});
     }
   }
 
-  // The header names and each column's width and formats, by list position. A
-  // width is at most the spreadsheet's widest (255), which a column of 253 or 254
-  // characters or a longer name would pass.
+  // The header names and each sheet column's width and formats, from the description of
+  // the result column it holds. A width is at most the spreadsheet's widest (255), which
+  // a column of 253 or 254 characters or a longer name would pass.
   void FormatColumns() {
     const std::int64_t row = exporter_.nRow;
     for (SheetColumn& column : columns_) {
       const std::int64_t position = ++exporter_.nCol;
-      column.description = detail::DescriptionAt(*query_, position);
+      column.description = detail::DescriptionAt(*query_, column.list.position);
       column.type = column.description.AsArray().At(9).AsText();
-      if (header_) Put(Cell(row, position), "Value", names_.Converted(column.name));
+      if (header_) Put(Cell(row, position), "Value", names_.Converted(column.list.name));
       const Value sheetColumn = Invoke(sheet_, "Columns", {position});
-      const std::int64_t width = query_->FieldLen(position);
+      const std::int64_t width = query_->FieldLen(column.list.position);
       if (width < 255) {
         const std::int64_t wanted =
-            std::max<std::int64_t>(static_cast<std::int64_t>(Characters(column.name.AsText())), width + 2);
+            std::max<std::int64_t>(static_cast<std::int64_t>(Characters(column.list.name.AsText())), width + 2);
         Put(sheetColumn, "ColumnWidth", std::min(wanted, kWidestColumnWidth));
       }
       if (column.type == "N") {
-        Put(sheetColumn, "NumberFormat", CLP2XLNUMPIC(column.picture));
+        Put(sheetColumn, "NumberFormat", CLP2XLNUMPIC(column.list.picture));
         Put(sheetColumn, "HorizontalAlignment", kAlignRight);
       } else if (column.type == "D") {
-        Put(sheetColumn, "NumberFormat", DateFormatOf(column.picture));
+        Put(sheetColumn, "NumberFormat", DateFormatOf(column.list.picture));
         Put(sheetColumn, "HorizontalAlignment", kAlignRight);
       } else if (column.type == "M" || width > kWidestColumn) {
         Put(sheetColumn, "ColumnWidth", kWidestColumn);
@@ -193,9 +192,10 @@ class ExcelRun {
   void Rows() {
     blockRow_ = exporter_.nRow;
     block_.reserve(kBlockLength * 2);
+    Value fetched;
     while (!query_->Eof()) {
       for (const SheetColumn& column : columns_) {
-        const Value* value = query_->hRow.Find(column.key);
+        const Value* value = detail::RowValue(*query_, column.list, column.key, fetched);
         if (!value) Fault("a name of the column list has no entry in the row buffer");
         AppendValue(*value, column);
         block_.push_back('\t');
@@ -231,7 +231,7 @@ class ExcelRun {
           detail::AppendPastedText(block_, value.AsText());
         }
         return;
-      default: Fault("a value of column " + column.name.AsText() + " is no text, number, date or logical value");
+      default: Fault("a value of column " + column.list.name.AsText() + " is no text, number, date or logical value");
     }
   }
 

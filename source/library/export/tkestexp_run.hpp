@@ -19,8 +19,11 @@ namespace kestrel::detail {
 // One column of the run's column list.
 struct ExportColumn {
   Value name;                 // as the list holds it
-  std::int64_t position = 0;  // the result column FieldPos found; 0 when none (reported)
+  std::int64_t position = 0;  // the result column it names; 0 when none (reported)
   Value picture;              // the column's picture (nil: none; the SQL script takes none)
+  // A later result column has the same name, so the row buffer's entry under that name
+  // holds the later column's value: this column's values come from the row as fetched.
+  bool readsFetchedRow = false;
 };
 
 // What a run reads from the facade: its query, column list, pictures and callbacks, taken
@@ -44,7 +47,9 @@ struct ExportRun {
   static std::optional<ExportRun> Begin(const TKestrelExport& exporter, bool withPictures);
 
   // Fills `columns` from the column list taken, each name looked up once (FieldPos
-  // reports 9012 for a name that is no column). With `withPictures` the pictures taken
+  // reports 9012 for a name that is no column); a name that an earlier entry of the list
+  // took to its result column takes the next result column of that name when there is
+  // one, so {"x", "x"} over a result with two columns x names both. With `withPictures` the pictures taken
   // are fitted to the column list (resizing the facade's own array when it is one).
   void TakeColumns(bool withPictures);
 
@@ -53,8 +58,9 @@ struct ExportRun {
   // every name looked up was found.
   const ExportColumn* UnknownColumn() const;
 
-  // The value of `column` in the query's current row buffer as AppendFileText writes it
-  // with its picture; "" for a name that is no column.
+  // The value of `column` in the query's current row (FieldGet by name, or by position for
+  // a column that reads the row as fetched) as AppendFileText writes it with its picture;
+  // "" for a name that is no column.
   std::string FormattedValue(const ExportColumn& column) const;
 
   // Appends what FormattedValue gives for `column` to `out`.
@@ -65,6 +71,12 @@ struct ExportRun {
 // year shows four digits whatever the century setting says (the order of its fields and
 // its separators stay the date format's).
 void AppendFileText(std::string& out, const Value& value, const Value& picture);
+
+// The value of `column` in `query`'s current row: the row buffer's entry under `key` ("_"
+// and the column's name; edits included), or nullptr when the buffer has no such entry;
+// for a column that reads the row as fetched (readsFetchedRow), that value, held in
+// `fetched`. REQUIRES: column.position names a result column of `query`.
+const Value* RowValue(TKestrelQry& query, const ExportColumn& column, const std::string& key, Value& fetched);
 
 // Reports the internal `code` with `cExtra` through `query`'s server; through
 // KESTREL_DEFERROR without a server when there is no query.

@@ -27,12 +27,11 @@ constexpr std::int64_t kNotFixedDecimals = 31;  // FLOAT and DOUBLE columns
 
 Value Fault(const std::string& description) { return detail::RunFault("TKESTRELTOWORD:EXPORT", description); }
 
-// One column of the run: its name, its row-buffer key, its picture, and whether it is a
-// FLOAT or DOUBLE column.
+// One column of the run: its entry of the column list, its row-buffer key, and whether it
+// is a FLOAT or DOUBLE column.
 struct TableColumn {
-  Value name;
+  detail::ExportColumn list;
   std::string key;
-  Value picture;
   bool floating = false;
   detail::Utf8Conversion utf8;  // of the column's texts
 };
@@ -50,9 +49,9 @@ bool IsFloating(const TKestrelQry& query, std::int64_t position) {
 // DOUBLE value without a picture, and a number that its picture cannot hold (asterisks),
 // take the shortest form that reads back as the same number.
 std::string CellText(const Value& value, const TableColumn& column) {
-  if (value.IsNumber() && column.floating && IsBlank(column.picture.AsText())) return RoundTripText(value.AsNumber());
+  if (value.IsNumber() && column.floating && IsBlank(column.list.picture.AsText())) return RoundTripText(value.AsNumber());
   std::string text;
-  detail::AppendFileText(text, value, column.picture);
+  detail::AppendFileText(text, value, column.list.picture);
   if (value.IsNumber() && !text.empty() && text.find_first_not_of('*') == std::string::npos) {
     return RoundTripText(value.AsNumber());
   }
@@ -84,7 +83,7 @@ class WordRun {
                     {start, query_->LastRec() + 1, static_cast<std::int64_t>(columns_.size())});
     if (header_) {
       std::int64_t position = 0;
-      for (const TableColumn& column : columns_) Insert(exporter_.nRow, ++position, names_.Converted(column.name));
+      for (const TableColumn& column : columns_) Insert(exporter_.nRow, ++position, names_.Converted(column.list.name));
     }
     ++exporter_.nRow;
     Rows();
@@ -125,7 +124,7 @@ class WordRun {
     for (const detail::ExportColumn& column : run_.columns) {
       if (column.position == 0 || !column.name.IsText()) Fault(detail::UnknownColumnText(column.name));
       const bool floating = IsFloating(*query_, column.position);
-      columns_.push_back({column.name, "_" + column.name.AsText(), column.picture, floating, utf8.Column(column.position)});
+      columns_.push_back({column, "_" + column.name.AsText(), floating, utf8.Column(column.position)});
     }
   }
 
@@ -135,10 +134,11 @@ class WordRun {
 
   // Every record from the current one fills its row, cell by cell.
   void Rows() {
+    Value fetched;
     while (!query_->Eof()) {
       std::int64_t position = 0;
       for (const TableColumn& column : columns_) {
-        const Value* value = query_->hRow.Find(column.key);
+        const Value* value = detail::RowValue(*query_, column.list, column.key, fetched);
         if (!value) Fault("a name of the column list has no entry in the row buffer");
         Insert(exporter_.nRow, ++position, Value(CellText(value ? column.utf8.Converted(*value) : Value(), column)));
       }

@@ -105,6 +105,13 @@ int AreaOf(std::string_view alias) {
   return 0;
 }
 
+int FreeArea() {
+  for (int area = 1; area <= kDbfAreas; ++area) {
+    if (!State().areas[static_cast<std::size_t>(area)].table) return area;
+  }
+  return 0;
+}
+
 bool UseTable(const std::string& fileName, const std::string& alias) {
   const std::string operation = "use \"" + fileName + "\" as \"" + alias + "\"";
   const int current = State().current;

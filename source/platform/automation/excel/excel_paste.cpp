@@ -1,9 +1,12 @@
 #include "excel_paste.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <system_error>
 
+#include "kestrel/number.hpp"
+#include "kestrel/number_text.hpp"
 #include "kestrel/text.hpp"
 
 namespace kestrel::automation::excel {
@@ -13,55 +16,30 @@ namespace {
 constexpr std::string_view kRowEnd = "\r\n";
 constexpr std::string_view kDateFormat = "yyyy-mm-dd";
 
-// A number's significant digits (no leading or trailing zeros) and the power of ten of
-// its first digit; zero has no digits.
-struct Digits {
-  bool negative = false;
-  std::string digits;
-  long exponent = 0;
-};
-
-// The digits of a plain decimal number text; false when the text is none.
-bool ReadDigits(std::string_view text, Digits& out) {
+// True for a plain decimal number text, whether or not a double holds it: an optional
+// "-", a digit first and no leading zero but the one before a point, an optional point
+// and fraction, an optional exponent.
+bool IsPlainNumber(std::string_view text) {
   std::size_t i = 0;
-  if (i < text.size() && text[i] == '-') {
-    out.negative = true;
-    ++i;
-  }
-  // The plain form: a digit first, and no leading zero but the one before a point.
+  if (i < text.size() && text[i] == '-') ++i;
   if (i >= text.size() || !IsDigit(text[i])) return false;
   if (text[i] == '0' && i + 1 < text.size() && IsDigit(text[i + 1])) return false;
-  long pointPosition = -1;  // digits before the point
-  long count = 0;           // digits read, zeros included
-  long firstSignificant = -1;
-  bool anyDigit = false;
+  bool point = false;
   for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '.' && pointPosition < 0) {
-      pointPosition = count;
-      continue;
+    if (text[i] == '.' && !point) {
+      point = true;
+    } else if (!IsDigit(text[i])) {
+      break;
     }
-    if (!IsDigit(c)) break;
-    anyDigit = true;
-    if (c != '0' && firstSignificant < 0) firstSignificant = count;
-    if (firstSignificant >= 0) out.digits.push_back(c);
-    ++count;
   }
-  if (!anyDigit) return false;
-  long exponent = 0;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     ++i;
-    const char* begin = text.data() + i;
-    if (i < text.size() && text[i] == '+') ++begin;
-    const auto [end, error] = std::from_chars(begin, text.data() + text.size(), exponent);
-    if (error != std::errc() || end == begin) return false;
-    i = static_cast<std::size_t>(end - text.data());
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    const std::size_t digits = i;
+    while (i < text.size() && IsDigit(text[i])) ++i;
+    if (i == digits) return false;
   }
-  if (i != text.size()) return false;
-  while (!out.digits.empty() && out.digits.back() == '0') out.digits.pop_back();
-  if (pointPosition < 0) pointPosition = count;
-  out.exponent = firstSignificant < 0 ? 0 : pointPosition - firstSignificant - 1 + exponent;
-  return true;
+  return i == text.size();
 }
 
 bool ReadNumber(std::string_view text, double& value) {
@@ -70,10 +48,16 @@ bool ReadNumber(std::string_view text, double& value) {
   return error == std::errc() && end == text.data() + text.size() && DoubleKeepsDigits(text, value);
 }
 
-// True for a plain decimal number text, whether or not a double holds it.
-bool IsPlainNumber(std::string_view text) {
-  Digits digits;
-  return ReadDigits(text, digits);
+// A number text without the trailing zeros of its fraction, and without its point when
+// no fraction is left ("12.50" is "12.5", "3.00e+20" "3e+20").
+std::string WithoutFractionZeros(std::string_view text) {
+  const std::size_t exponent = std::min(text.find_first_of("eE"), text.size());
+  std::string_view mantissa = text.substr(0, exponent);
+  if (mantissa.find('.') != std::string_view::npos) {
+    while (mantissa.back() == '0') mantissa.remove_suffix(1);
+    if (mantissa.back() == '.') mantissa.remove_suffix(1);
+  }
+  return std::string(mantissa).append(text.substr(exponent));
 }
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -185,15 +169,8 @@ void ForEachField(std::string_view text, Each&& each) {
 }  // namespace
 
 bool DoubleKeepsDigits(std::string_view text, double value) {
-  Digits written;
-  if (!ReadDigits(text, written)) return false;
-  char shortest[64];
-  const auto [end, error] = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific);
-  if (error != std::errc()) return false;
-  Digits exact;
-  if (!ReadDigits(std::string_view(shortest, static_cast<std::size_t>(end - shortest)), exact)) return false;
-  if (written.digits.empty()) return exact.digits.empty();
-  return written.negative == exact.negative && written.digits == exact.digits && written.exponent == exact.exponent;
+  if (!IsPlainNumber(text)) return false;
+  return WithoutFractionZeros(text) == WithoutFractionZeros(RoundTripText(Number::Real(value, 0)));
 }
 
 std::string PasteText(Sheet& sheet, std::int64_t row, std::int64_t column, std::string_view text,

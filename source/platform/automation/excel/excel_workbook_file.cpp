@@ -1,5 +1,6 @@
 #include "excel_workbook_file.hpp"
 
+#include "excel_formula_result.hpp"
 #include "excel_workbook_check.hpp"
 #include "xml_characters.hpp"
 
@@ -9,8 +10,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <tuple>
 #include <utility>
@@ -111,6 +114,16 @@ std::string CloseFailure(lxw_error error, int systemError) {
   return reason + ": " + std::strerror(systemError);
 }
 
+// The largest number of 16 significant digits that a double holds.
+constexpr double kLargestOf16Digits = 1.797693134862315e308;
+
+// `number` as the file is given it. libxlsxwriter writes 16 significant digits, rounded to
+// nearest: a number that would round past the largest double (1.7976931348623155e308 and
+// above), which every reader takes for infinity, is rounded toward zero instead.
+double FileNumber(double number) {
+  return std::isfinite(number) ? std::clamp(number, -kLargestOf16Digits, kLargestOf16Digits) : number;
+}
+
 class WorkbookWriter {
  public:
   WorkbookWriter(const Sheet& sheet, const std::string& path) : sheet_(sheet) {
@@ -166,12 +179,21 @@ class WorkbookWriter {
     switch (cell.kind) {
       case CellKind::Empty: return worksheet_write_blank(worksheet_, r, c, format);
       case CellKind::Number:
-      case CellKind::Date: return worksheet_write_number(worksheet_, r, c, cell.number, format);
+      case CellKind::Date: return worksheet_write_number(worksheet_, r, c, FileNumber(cell.number), format);
       case CellKind::Logical: return worksheet_write_boolean(worksheet_, r, c, cell.logical, format);
       case CellKind::Text: return worksheet_write_string(worksheet_, r, c, FileText(cell.text, buffer_), format);
-      case CellKind::Formula: return worksheet_write_formula(worksheet_, r, c, cell.text.c_str(), format);
+      case CellKind::Formula: return WriteFormula(r, c, cell.text, format);
     }
     return LXW_NO_ERROR;
+  }
+
+  // A formula with the result the model computes for it (a sum too large for a double as
+  // the spreadsheet's "#NUM!"); without one, with none (readers that do not compute show 0).
+  lxw_error WriteFormula(lxw_row_t r, lxw_col_t c, const std::string& formula, lxw_format* format) {
+    const std::optional<double> result = FormulaResult(sheet_, r + 1, c + 1, formula);
+    if (!result) return worksheet_write_formula(worksheet_, r, c, formula.c_str(), format);
+    if (!std::isfinite(*result)) return worksheet_write_formula_str(worksheet_, r, c, formula.c_str(), format, "#NUM!");
+    return worksheet_write_formula_num(worksheet_, r, c, formula.c_str(), format, FileNumber(*result));
   }
 
   // The file's format of a cell under `column`, `row` and its own format; nullptr for
